@@ -1,0 +1,74 @@
+#include "host/convert/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct TextCase {
+    std::string text;
+    double number;
+};
+
+class TextToNumber : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextToNumber, ReadsTheNumberAtTheStart) {
+    EXPECT_EQ(host::textToNumber(GetParam().text), GetParam().number) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextToNumber,
+    testing::Values(TextCase{"08", 8}, TextCase{"", 0}, TextCase{" ", 0}, TextCase{"2001", 2001},
+                    TextCase{"  12", 12}, TextCase{"12 ", 12}, TextCase{"ab", 0},
+                    TextCase{":5", 0}, TextCase{"1.5x", 1.5}, TextCase{".5", 0.5},
+                    TextCase{"-3", -3}, TextCase{"+4", 4}, TextCase{"-", 0}, TextCase{".", 0},
+                    TextCase{"1e3", 1000}, TextCase{"1e", 1}, TextCase{"2e-1", 0.2},
+                    TextCase{"0", 0}, TextCase{"7.", 7}, TextCase{"3:", 3}, TextCase{"\t5", 0}));
+
+TEST(TextToNumberTest, DecimalPointIsAPointInEveryLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        std::setlocale(LC_NUMERIC, "C.UTF-8");
+    }
+    EXPECT_EQ(host::textToNumber("1.25"), 1.25);
+    EXPECT_EQ(host::textToNumber("1,25"), 1);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+}
+
+TEST(TextToNumberTest, HugeAndTinyNumbersSaturate) {
+    EXPECT_EQ(host::textToNumber("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("-1e999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("1e-999"), 0.0);
+}
+
+struct RoundCase {
+    float value;
+    std::int32_t rounded;
+};
+
+class FloatToInt32 : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(FloatToInt32, RoundsToNearestWithHalvesToEven) {
+    EXPECT_EQ(host::floatToInt32(GetParam().value), GetParam().rounded) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FloatToInt32,
+                         testing::Values(RoundCase{100.5f, 100}, RoundCase{101.5f, 102},
+                                         RoundCase{100.4f, 100}, RoundCase{100.6f, 101},
+                                         RoundCase{0.5f, 0}, RoundCase{-0.5f, 0},
+                                         RoundCase{-1.5f, -2}, RoundCase{2.5f, 2},
+                                         RoundCase{66.666664f, 67}, RoundCase{783.0f, 783}));
+
+TEST(FloatToInt32Test, ValuesOutsideTheRangeFail) {
+    EXPECT_THROW(host::floatToInt32(3e9f), std::overflow_error);
+    EXPECT_THROW(host::floatToInt32(-3e9f), std::overflow_error);
+    EXPECT_THROW(host::floatToInt32(std::nanf("")), std::overflow_error);
+    EXPECT_THROW(host::floatToInt32(std::numeric_limits<float>::infinity()), std::overflow_error);
+}
+
+} // namespace
