@@ -13,11 +13,11 @@ inline constexpr std::int16_t BildLimit = 1000;
 // A fixed array of BildLimit slots counted from 1; there is no slot 0.
 template <typename T>
 class Slots {
-public:
+  public:
     T& operator()(int slot) { return values_.at(index(slot)); }
     const T& operator()(int slot) const { return values_.at(index(slot)); }
 
-private:
+  private:
     static std::size_t index(int slot) {
         if (slot < 1 || slot > BildLimit) {
             throw std::out_of_range("catalogue slot " + std::to_string(slot) + " outside 1.." +

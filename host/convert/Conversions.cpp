@@ -12,7 +12,9 @@ namespace host {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the longest prefix of `text` that is a decimal number: sign, digits, an optional
 // fraction and an optional exponent. 0 when there is no digit before the exponent.
@@ -63,10 +65,20 @@ double textToNumber(std::string_view text) {
     if (length == 0) {
         return 0.0;
     }
-    // The prefix is parsed in the C locale: the decimal point is always ".", whatever the user's
+    // Plain digits, as in every field of a time text, are exact as a double when there are
+    // at most 15 of them: add them up directly.
+    const std::string_view prefix = text.substr(0, length);
+    if (length <= 15 && prefix.find_first_not_of("0123456789") == std::string_view::npos) {
+        double value = 0;
+        for (const char digit : prefix) {
+            value = value * 10 + (digit - '0');
+        }
+        return value;
+    }
+    // Anything else is parsed in the C locale: the decimal point is always ".", whatever the user's
     // locale says. strtod gives the nearest double, infinity or zero for what a double cannot hold.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string number(text.substr(0, length));
+    const std::string number(prefix);
     return strtod_l(number.c_str(), nullptr, cLocale);
 }
 

@@ -7,14 +7,14 @@ namespace host {
 
 // A file that could not be queried (gone, unreadable folder entry, ...).
 class FileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The file-system services the catalogue scan needs. Behind an interface so that tests can
 // drive the scan through races that a real folder cannot produce on demand.
 class FileServices {
-public:
+  public:
     virtual ~FileServices() = default;
 
     // Absolute path of the folder holding the running program file, symbolic links resolved.

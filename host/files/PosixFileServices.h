@@ -10,13 +10,13 @@ namespace host {
 
 // File services on a POSIX system. The program folder comes from /proc/self/exe.
 class PosixFileServices final : public FileServices {
-public:
+  public:
     std::string programFolder() override;
     std::string listFirst(const std::string& folderAndPattern) override;
     std::string listNext() override;
     std::string fileTimeText(const std::string& path) override;
 
-private:
+  private:
     std::vector<std::string> listing_;
     std::size_t next_ = 0;
 };

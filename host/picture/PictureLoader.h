@@ -10,7 +10,7 @@ namespace host {
 
 // A file that could not be opened, read or decoded as a picture.
 class PictureLoadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -21,7 +21,7 @@ using DrawSizeFor = std::function<QSize(QSize naturalSize)>;
 
 // Reads and decodes picture files. Every call reads the file anew; nothing is cached.
 class PictureLoader {
-public:
+  public:
     virtual ~PictureLoader() = default;
 
     // The picture in the file at `path` (BMP, JPEG or GIF, told apart by content), decoded at no

@@ -1,5 +1,5 @@
-#include "catalogue/BildFolder.h"
 #include "catalogue/ScanBilder.h"
+#include "catalogue/BildFolder.h"
 
 #include "host/files/PosixFileServices.h"
 #include "tests/support/TempFolder.h"
@@ -20,7 +20,7 @@ using testsupport::TempFolder;
 // The real file services, with the program folder set to a test folder. Counts the time
 // queries and can act between a listing's start and the time queries, to stage races.
 class RealFilesIn final : public host::FileServices {
-public:
+  public:
     explicit RealFilesIn(std::string folder) : folder_(std::move(folder)) {}
 
     std::string programFolder() override { return folder_; }
@@ -42,21 +42,21 @@ public:
     std::set<std::string> timesAskedFor;
     int listings = 0;
 
-private:
+  private:
     std::string folder_;
     host::PosixFileServices real_;
 };
 
 // Program folder services for the BildFolder rule, with a fixed program folder.
 class FixedProgramFolder final : public host::FileServices {
-public:
+  public:
     explicit FixedProgramFolder(std::string folder) : folder_(std::move(folder)) {}
     std::string programFolder() override { return folder_; }
     std::string listFirst(const std::string&) override { return {}; }
     std::string listNext() override { return {}; }
     std::string fileTimeText(const std::string&) override { return {}; }
 
-private:
+  private:
     std::string folder_;
 };
 

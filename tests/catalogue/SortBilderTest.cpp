@@ -1,5 +1,5 @@
-#include "catalogue/DateToLong.h"
 #include "catalogue/SortBilder.h"
+#include "catalogue/DateToLong.h"
 
 #include <gtest/gtest.h>
 
@@ -89,17 +89,17 @@ TEST(SortBilderTest, MatchesThePlainExchangeSortOnRandomCatalogues) {
 
 TEST(SortBilderTest, EqualTimesKeepScanOrder) {
     const std::string same = timeText(1, 5, 2010, 12, 0, 0);
-    const std::vector<Entry> entries = {{"/f/z.bmp", same},
-                                        {"/f/late.jpg", timeText(1, 5, 2010, 12, 0, 1)},
-                                        {"/f/a.gif", same}};
+    const std::vector<Entry> entries = {
+        {"/f/z.bmp", same}, {"/f/late.jpg", timeText(1, 5, 2010, 12, 0, 1)}, {"/f/a.gif", same}};
     EXPECT_EQ(sorted(entries), (std::vector<Entry>{entries[0], entries[2], entries[1]}));
 }
 
 TEST(SortBilderTest, ReversedCatalogueComesOutOldestFirst) {
     std::vector<Entry> entries;
     for (int i = 0; i < 1000; ++i) {
-        entries.emplace_back("/f/" + std::to_string(i) + ".jpg",
-                             timeText(1, 1, 2030 - i / 300, 0, (999 - i) / 60 % 60, (999 - i) % 60));
+        entries.emplace_back(
+            "/f/" + std::to_string(i) + ".jpg",
+            timeText(1, 1, 2030 - i / 300, 0, (999 - i) / 60 % 60, (999 - i) % 60));
     }
     const std::vector<Entry> result = sorted(entries);
     for (int i = 0; i < 1000; ++i) {

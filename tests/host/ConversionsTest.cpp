@@ -18,17 +18,19 @@ struct TextCase {
 class TextToNumber : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TextToNumber, ReadsTheNumberAtTheStart) {
-    EXPECT_EQ(host::textToNumber(GetParam().text), GetParam().number) << '"' << GetParam().text << '"';
+    EXPECT_EQ(host::textToNumber(GetParam().text), GetParam().number)
+        << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextToNumber,
-    testing::Values(TextCase{"08", 8}, TextCase{"", 0}, TextCase{" ", 0}, TextCase{"2001", 2001},
-                    TextCase{"  12", 12}, TextCase{"12 ", 12}, TextCase{"ab", 0},
-                    TextCase{":5", 0}, TextCase{"1.5x", 1.5}, TextCase{".5", 0.5},
-                    TextCase{"-3", -3}, TextCase{"+4", 4}, TextCase{"-", 0}, TextCase{".", 0},
-                    TextCase{"1e3", 1000}, TextCase{"1e", 1}, TextCase{"2e-1", 0.2},
-                    TextCase{"0", 0}, TextCase{"7.", 7}, TextCase{"3:", 3}, TextCase{"\t5", 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, TextToNumber,
+                         testing::Values(TextCase{"08", 8}, TextCase{"", 0}, TextCase{" ", 0},
+                                         TextCase{"2001", 2001}, TextCase{"  12", 12},
+                                         TextCase{"12 ", 12}, TextCase{"ab", 0}, TextCase{":5", 0},
+                                         TextCase{"1.5x", 1.5}, TextCase{".5", 0.5},
+                                         TextCase{"-3", -3}, TextCase{"+4", 4}, TextCase{"-", 0},
+                                         TextCase{".", 0}, TextCase{"1e3", 1000}, TextCase{"1e", 1},
+                                         TextCase{"2e-1", 0.2}, TextCase{"0", 0}, TextCase{"7.", 7},
+                                         TextCase{"3:", 3}, TextCase{"\t5", 0}));
 
 TEST(TextToNumberTest, DecimalPointIsAPointInEveryLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -9,7 +9,7 @@ namespace testsupport {
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes. path() ends in "/".
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -21,7 +21,7 @@ public:
     // Writes `bytes` to the file `name` in the folder, replacing what was there.
     std::string write(std::string_view name, std::string_view bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
