@@ -19,7 +19,8 @@ BY_TIME = [
 ]
 
 # (keys pressed, picture shown afterwards, numbered from 1). A key that must do nothing at an
-# end is followed by one that moves, so the result shows whether the first one moved.
+# end is followed by one that moves, so the result shows whether the first one moved. "wheel-up"
+# and "wheel-down" turn the mouse wheel by one notch over the scroll bar.
 KEY_STEPS = [
     (["Up", "Down"], 2),          # Up at the first stays
     (["Down"], 3),
@@ -29,19 +30,30 @@ KEY_STEPS = [
     (["Down", "Up"], 5),          # Down at the last stays
     (["Up", "Up", "Up", "Up"], 1),
     (["Up", "Next"], 2),
+    (["wheel-down"], 3),
+    (["wheel-down", "wheel-down"], 5),
+    (["wheel-up"], 4),
 ]
+_WHEEL_BUTTONS = {"wheel-up": "4", "wheel-down": "5"}
 
 
 @case("order-and-keys")
-def first_picture_is_the_oldest_and_keys_step_in_time_order(h):
+def first_picture_is_the_oldest_and_keys_and_wheel_step_in_time_order(h):
     files = h.folder(reversed(BY_TIME))
     palette = Palette(BY_TIME)
     with h.run(files) as viewer:
         window = viewer.wait_window()
         viewer.wait_colour(window, BY_TIME[0].colour, palette, why="(the oldest picture first)")
         viewer.wait_focus(window)
+        g = viewer.geometry(window)
         for keys, shown in KEY_STEPS:
-            viewer.keys(*keys)
+            for key in keys:
+                if key in _WHEEL_BUTTONS:
+                    viewer.session.run_tool("xdotool", "mousemove", str(g.x + 8),
+                                            str(g.y + g.height // 2), "click",
+                                            _WHEEL_BUTTONS[key])
+                else:
+                    viewer.keys(key)
             viewer.wait_colour(window, BY_TIME[shown - 1].colour, palette,
                                why=f"(picture {shown}) after {' '.join(keys)}")
 
