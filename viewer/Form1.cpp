@@ -223,6 +223,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (!shown_ && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         shown_ = true;
+        // A window manager need not focus a new window that is kept off the task bar (openbox
+        // does not), so ask for the focus: the keys must work from the start, without a click.
+        activateWindow();
         raiseResizeIfChanged();
     }
     return QWidget::eventFilter(watched, event);
