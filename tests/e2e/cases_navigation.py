@@ -44,7 +44,7 @@ def first_picture_is_the_oldest_and_keys_and_wheel_step_in_time_order(h):
     with h.run(files) as viewer:
         window = viewer.wait_window()
         viewer.wait_colour(window, BY_TIME[0].colour, palette, why="(the oldest picture first)")
-        viewer.wait_focus(window)
+        viewer.activate(window)
         g = viewer.geometry(window)
         for keys, shown in KEY_STEPS:
             for key in keys:
@@ -75,6 +75,10 @@ def minimising_comes_back_maximised_with_the_next_picture(h):
             viewer.wait_colour(window, THREE[shown - 1].colour, palette,
                                why=f"(picture {shown}) after minimising")
             viewer.wait_maximised(window, work_area)
+        # Back on the screen, it takes the keys again without a click.
+        viewer.wait_focus(window)
+        viewer.keys("Down")
+        viewer.wait_colour(window, THREE[2].colour, palette, why="(picture 3) after Down")
 
 
 DRAGGED = [Picture(f"p{i:02}.bmp", 64, 48, NAMED[i], (2001 + i, 3, 4)) for i in range(12)]

@@ -37,7 +37,7 @@ def pictures_fill_the_fit_area_as_computed(h):
         window = viewer.wait_window()
         g = viewer.wait_maximised(window, viewer.session.work_area())
         fit_width, fit_height = fit_area(g.width, g.height)
-        viewer.wait_focus(window)
+        viewer.activate(window)
         for number, picture in enumerate(FITTED, start=1):
             if number > 1:
                 viewer.keys("Down")

@@ -87,7 +87,7 @@ def more_than_1000_pictures_show_the_notice_then_1000(h):
                 label = _count_label(viewer, window)
                 assert label == expected_label, (
                     "the count label differs from that of a run with exactly 1000 pictures")
-                viewer.wait_focus(window)
+                viewer.activate(window)
                 viewer.session.run_tool("xdotool", "key", "--delay", "2", "--repeat", "999", "Down")
                 viewer.wait_colour(window, recorded[-1].colour, palette, why="(picture 1000)")
                 viewer.keys("Down", "Up")

@@ -31,8 +31,8 @@ def window_is_maximised_borderless_off_the_task_bar_and_takes_keys(h):
         assert name.endswith(f'= "{TITLE}"'), f"window name: {name}"
 
         viewer.wait_colour(window, THREE[0].colour, palette, why="(the oldest picture first)")
-        viewer.wait_focus(window)
-        viewer.keys("Down")  # no click first: the scroll bar holds the keyboard focus
+        viewer.wait_focus(window)  # taken by itself: no click, no activation
+        viewer.keys("Down")  # the scroll bar holds the keyboard focus
         viewer.wait_colour(window, THREE[1].colour, palette, why="after Down")
         assert viewer.geometry(window) == geometry
 
@@ -64,7 +64,7 @@ def esc_space_return_and_click_on_ende_end_the_program(h):
         with h.run(files) as viewer:
             window = viewer.wait_window()
             viewer.wait_colour(window, THREE[0].colour, palette)
-            viewer.wait_focus(window)
+            viewer.activate(window)
             for action in actions:
                 _act(viewer, window, action)
             status = viewer.wait_exit()
@@ -80,7 +80,7 @@ def tab_twice_brings_the_focus_back_to_the_scroll_bar(h):
     with h.run(files) as viewer:
         window = viewer.wait_window()
         viewer.wait_colour(window, THREE[0].colour, palette)
-        viewer.wait_focus(window)
+        viewer.activate(window)
         viewer.keys("Tab", "Tab", "space", "Down")
         viewer.wait_colour(window, THREE[1].colour, palette, why="after Tab, Tab, Space, Down")
         assert viewer.process.running(), "Space after two Tabs ended the program"

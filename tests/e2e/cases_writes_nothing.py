@@ -23,7 +23,7 @@ def a_run_writes_nothing(h):
     with h.run(files) as viewer:
         window = viewer.wait_window()
         viewer.wait_colour(window, PICTURES[0].colour, palette)
-        viewer.wait_focus(window)
+        viewer.activate(window)
         viewer.keys("Down")
         viewer.wait_colour(window, PICTURES[1].colour, palette)
         viewer.keys("Down", "Down")  # past the placard of broken.jpg
@@ -31,7 +31,7 @@ def a_run_writes_nothing(h):
         viewer.session.run_tool("xdotool", "windowminimize", str(window))
         viewer.wait_colour(window, PICTURES[0].colour, palette, why="after minimising")
         viewer.wait_maximised(window, viewer.session.work_area())
-        viewer.wait_focus(window)
+        viewer.activate(window)
         viewer.keys("Escape")
         status = viewer.wait_exit()
         assert status == 0, f"ended with status {status}"

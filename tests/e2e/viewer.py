@@ -94,8 +94,15 @@ class Viewer:
     def wait_focus(self, window):
         def probe():
             focused = self.focused_window()
-            return focused == window, f"focus on window {focused}, not {window}"
-        wait_for(f"window {window} to get the keyboard focus", probe)
+            return focused == window, f"the focus on window {focused:#x}"
+        wait_for(f"window {window:#x} to get the keyboard focus", probe)
+
+    def activate(self, window):
+        """Gives the window the keyboard focus through the window manager, as a user would, and
+        waits until it has it. Cases about something else use this, so that they do not hang on
+        whether the window took the focus by itself, which the case "window" checks."""
+        self.session.run_tool("xdotool", "windowactivate", str(window))
+        self.wait_focus(window)
 
     def wait_maximised(self, window, work_area):
         """Waits until the window is viewable, maximised and covers the work area."""
