@@ -4,7 +4,7 @@ minimising to advance (wrapping from the last to the first) and dragging the thu
 from colours import NAMED
 from fixture import Picture
 from harness import case
-from viewer import Palette
+from viewer import SAMPLE, Palette, close_to
 from xsession import wait_for
 
 # In time order. The oldest is neither first by name nor by pattern, and two files share one
@@ -117,11 +117,12 @@ def dragging_the_thumb_shows_pictures_before_the_release(h):
 
 def _wait_new_picture(viewer, window, palette, previous, offset):
     """The number of the picture shown once it is no longer picture `previous`."""
+    seen = []
+
     def probe():
         viewer.assert_running()
-        colour = viewer.colour_at(window, 120, 120)
-        number = next((i + 1 for i, p in enumerate(DRAGGED)
-                       if all(abs(a - b) <= 3 for a, b in zip(colour, p.colour))), None)
-        return number not in (None, previous), f"{palette.name_of(colour)} (picture {number})"
-    seen = wait_for(f"a picture other than {previous} with the thumb dragged {offset} px", probe)
-    return int(seen.rsplit("picture ", 1)[1].rstrip(")"))
+        colour = viewer.colour_at(window, *SAMPLE)
+        seen[:] = [i + 1 for i, p in enumerate(DRAGGED) if close_to(colour, p.colour)]
+        return seen not in ([], [previous]), palette.name_of(colour)
+    wait_for(f"a picture other than {previous} with the thumb dragged {offset} px", probe)
+    return seen[0]

@@ -71,7 +71,7 @@ def more_than_1000_pictures_show_the_notice_then_1000(h):
         window = viewer.wait_window()
         viewer.wait_colour(window, recorded[0].colour, palette)
         assert not viewer.visible_windows("Hinweis"), "a notice for exactly 1000 pictures"
-        expected_label = _count_label(viewer, window)
+        expected_label = _steady_count_label(viewer, window)
 
     files = h.folder(pictures)
     with h.session(files) as session:
@@ -84,9 +84,8 @@ def more_than_1000_pictures_show_the_notice_then_1000(h):
                 viewer.wait_colour(window, recorded[0].colour, palette, why="(the oldest recorded)")
                 titles = watcher.pump()
                 assert titles == ["Hinweis", TITLE], f"windows taken on: {titles}"
-                label = _count_label(viewer, window)
-                assert label == expected_label, (
-                    "the count label differs from that of a run with exactly 1000 pictures")
+                wait_for("the count label to look as in a run with exactly 1000 pictures",
+                         lambda: (_count_label(viewer, window) == expected_label, "it differs"))
                 viewer.activate(window)
                 viewer.session.run_tool("xdotool", "key", "--delay", "2", "--repeat", "999", "Down")
                 viewer.wait_colour(window, recorded[-1].colour, palette, why="(picture 1000)")
@@ -95,6 +94,17 @@ def more_than_1000_pictures_show_the_notice_then_1000(h):
                                    why="(picture 999: Down at 1000 stays)")
         finally:
             watcher.close()
+
+
+def _steady_count_label(viewer, window):
+    """The count label's pixels, once two looks in a row agree."""
+    looks = [None]
+
+    def probe():
+        looks.append(_count_label(viewer, window))
+        return looks[-1] == looks[-2], "still changing"
+    wait_for("the count label to be painted", probe)
+    return looks[-1]
 
 
 def _count_label(viewer, window):
