@@ -1,10 +1,10 @@
 // Speed of showing a picture in the window: one display (load, decode at the size the screen
 // needs, scale) for pictures of every kind at a 1920 by 1080 window, and the whole startup
 // with 1000 pictures. Real photos come from Debian's desktop backgrounds where installed.
-#include "host/files/PosixFileServices.h"
 #include "host/picture/FilePictureLoader.h"
 #include "host/ui/MessageBoxService.h"
 #include "host/ui/ProcessEnd.h"
+#include "tests/support/FilesIn.h"
 #include "tests/support/PictureFiles.h"
 #include "viewer/Form1.h"
 
@@ -22,20 +22,6 @@ namespace {
 constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
-// The real file services, with the program folder set to the benchmark's folder.
-class FilesIn final : public host::FileServices {
-  public:
-    explicit FilesIn(std::string folder) : folder_(std::move(folder)) {}
-    std::string programFolder() override { return folder_; }
-    std::string listFirst(const std::string& p) override { return real_.listFirst(p); }
-    std::string listNext() override { return real_.listNext(); }
-    std::string fileTimeText(const std::string& path) override { return real_.fileTimeText(path); }
-
-  private:
-    std::string folder_;
-    host::PosixFileServices real_;
-};
-
 class NoMessages final : public host::MessageBoxService {
   public:
     void show(const QString& text, const QString& title) override {
@@ -51,7 +37,7 @@ struct Window {
         form->resize(kWindowWidth, kWindowHeight);
         form->Form_Resize();
     }
-    FilesIn files;
+    testsupport::FilesIn files;
     host::FilePictureLoader pictures;
     NoMessages messages;
     host::ProcessEnd end;
