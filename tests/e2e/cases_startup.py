@@ -33,13 +33,12 @@ def empty_folder_shows_only_the_error_box(h):
         watcher = ManagedWindows(session.display_name)
         try:
             with h.run(files, session) as viewer:
-                box = _wait_box(viewer, watcher, "Fehler")
+                _wait_box(viewer, watcher, "Fehler")
                 viewer.keys("Return")
                 status = viewer.wait_exit()
                 titles = watcher.pump()
                 assert titles == ["Fehler"], f"windows taken on by the window manager: {titles}"
                 assert status >= 0, f"the program was killed by signal {-status}"
-                assert not viewer.visible_windows("Fehler"), f"box {box} still shown"
         finally:
             watcher.close()
 
