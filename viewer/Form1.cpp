@@ -62,6 +62,9 @@ Form1::Form1(Host host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Label2 = controlNamed<AutoSizeLabel>(*this, "Label2");
     Picture1 = controlNamed<ImageBox>(*this, "Picture1");
     Label1 = controlNamed<PathLabel>(*this, "Label1");
+    // The picture lies behind the other controls where they overlap, so that the selector, the
+    // path and the count stay readable over a picture of full fit height.
+    Picture1->lower();
     applyTabOrder();
     bindEvents();
 }
