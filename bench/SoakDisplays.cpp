@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int count = form.Bilder.BildCount;
+    // Only the displays of the loop count, not those of the window's first layout.
+    pictures.failures = 0;
     const long atStart = statusKilobytes("VmRSS");
     long afterFirstRound = atStart;
 
