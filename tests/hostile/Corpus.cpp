@@ -248,6 +248,7 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     // Shown small, a huge claim is decoded at an eighth of its size and stays below the limit.
     c.push_back(file("JpegClaimingAHugeSize", "huge-claim.jpg",
                      picturetest::withFrameSize(whole, 65000, 65000), picture({65000, 65000})));
+    // libjpeg refuses sides above 65500 pixels.
     c.push_back(file("JpegClaimingTheLargestSize", "largest-claim.jpg",
                      picturetest::withFrameSize(whole, 65535, 65535), placard()));
 }
