@@ -1,6 +1,7 @@
 # Front door of the project. `make test` and `make demo` do all the set-up on a fresh Debian 12 machine.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test test-asan bench demo format clean
@@ -19,6 +20,19 @@ build: configure
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	$(MAKE) test-asan
+	$(MAKE) fuzz-smoke
+
+# The unit and widget tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@test -f $(ASAN_BUILD_DIR)/build.ninja || cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENKRANZ_SANITIZE=ON -DLUMENKRANZ_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD_DIR)
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir $(ASAN_BUILD_DIR) -L unit --output-on-failure
+
+# A few seconds of each fuzzer, to keep them building and running; long runs: fuzz/run.
+.PHONY: fuzz-smoke
+fuzz-smoke: deps
+	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) fuzz/run all 5
 
 bench: deps
 	scripts/install-deps --bench
@@ -34,3 +48,4 @@ format:
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(FUZZ_BUILD_DIR)

@@ -1,0 +1,72 @@
+// Writes the starting inputs of the fuzzers: every file of the hostile corpus and sound pictures
+// of each kind for the picture loader, time texts for the time key.
+// Usage: fuzz_seeds pictures|dates <folder>
+#include "tests/hostile/Corpus.h"
+#include "tests/support/PictureFiles.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void write(const std::string& folder, const std::string& name, const std::string& bytes) {
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file claiming a picture this large decodes for seconds (the data that is missing is filled
+// in): as a seed it would slow every mutation of it to a crawl. The corpus tests show it.
+bool decodesForSeconds(const hostile::CorpusEntry& entry) {
+    const QSize natural = entry.expected.natural;
+    return static_cast<long long>(natural.width()) * natural.height() > 100'000'000;
+}
+
+void writePictures(const std::string& folder) {
+    int written = 0;
+    for (const hostile::CorpusEntry& entry : hostile::hostileCorpus()) {
+        if (!entry.make && !decodesForSeconds(entry)) {
+            write(folder, entry.label, entry.bytes);
+            ++written;
+        }
+    }
+    const QImage photo = testsupport::photoLikeImage(40, 30);
+    write(folder, "sound.bmp", testsupport::encodeBmp(photo));
+    write(folder, "sound-8.bmp", testsupport::encodeBmp(testsupport::solidImage(9, 7, Qt::red), 8));
+    write(folder, "sound.gif", testsupport::encodeGif({photo, photo}));
+    write(folder, "sound.jpg", testsupport::encodeJpeg(photo));
+    write(folder, "sound-exif.jpg", testsupport::encodeJpeg(photo, {.exifOrientation = 6}));
+    std::printf("%d picture seeds\n", written + 5);
+}
+
+void writeDates(const std::string& folder) {
+    const std::vector<std::string> texts = {
+        "01.02.2003 04:05:06", "31.12.9999 23:59:59", "00.00.0000 00:00:00", "29.02.2000 12:00:00",
+        "1.1.1 1:1:1",         "  8.08.2008",         "9e99.1e5.9e99",       "",
+        "-1.-2.-003 -4:-5:-6", "01.02.2003 04:05",    "ab.cd.efgh ij:kl:mn",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        write(folder, "date-" + std::to_string(i), texts[i]);
+    }
+    std::printf("%zu date seeds\n", texts.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s pictures|dates <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string what = argv[1];
+    if (what == "pictures") {
+        writePictures(argv[2]);
+    } else if (what == "dates") {
+        writeDates(argv[2]);
+    } else {
+        std::fprintf(stderr, "unknown seeds: %s\n", argv[1]);
+        return 2;
+    }
+    return 0;
+}
