@@ -1,0 +1,37 @@
+// Lumenkranz: shows the pictures of the folder its program file lies in, one at a time.
+#include "app/Version.h"
+#include "host/files/PosixFileServices.h"
+#include "host/picture/FilePictureLoader.h"
+#include "host/ui/FailureHandling.h"
+#include "host/ui/QtMessageBox.h"
+#include "viewer/Form1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <exception>
+
+namespace {
+
+host::QtMessageBox messages;
+host::ProcessEnd end;
+
+} // namespace
+
+int main(int /*argc*/, char** argv) {
+    // The program takes no arguments: Qt gets none either, so none can change how it runs.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Lumenkranz"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMENKRANZ_VERSION_TEXT));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Lumenkranz.ico")));
+    std::set_terminate(
+        [] { host::handleUncaughtFailure(std::current_exception(), messages, end); });
+
+    host::PosixFileServices files;
+    host::FilePictureLoader pictures;
+    viewer::Form1 form({files, pictures, messages, end});
+    form.start();
+    return QApplication::exec();
+}

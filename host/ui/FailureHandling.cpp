@@ -1,0 +1,33 @@
+#include "host/ui/FailureHandling.h"
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+namespace {
+
+std::string describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+} // namespace
+
+void handleUncaughtFailure(std::exception_ptr failure, MessageBoxService& messages,
+                           ProcessEnd& end) {
+    const std::string what = describe(failure);
+    std::fprintf(stderr, "Lumenkranz: %s\n", what.c_str());
+    std::fflush(stderr);
+    messages.show(QStringLiteral("Ein unerwarteter Fehler ist aufgetreten:\n%1")
+                      .arg(QString::fromLocal8Bit(what.c_str())),
+                  QStringLiteral("Fehler"));
+    end.endNow(1);
+}
+
+} // namespace host

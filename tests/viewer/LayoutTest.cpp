@@ -1,0 +1,140 @@
+// Laying out the controls for the window's size, and minimising.
+#include "tests/viewer/ViewerHarness.h"
+
+#include "viewer/AutoSizeLabel.h"
+#include "viewer/CommandButton.h"
+#include "viewer/DrawingBox.h"
+#include "viewer/ImageBox.h"
+#include "viewer/PathLabel.h"
+#include "viewer/PictureSelector.h"
+
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempFolder;
+using viewertest::Viewer;
+
+struct LayoutCase {
+    int width;
+    int height;
+    int label2Height;
+    int label2Top;
+    int scrollHeight;
+    int label1Width;
+    int fitWidth;
+    int fitHeight;
+};
+
+class Layout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, FitsTheControlsToTheInnerArea) {
+    const LayoutCase& c = GetParam();
+    TempFolder folder;
+    viewertest::writeSolid(folder, "a.bmp", 8, 8, Qt::cyan);
+    Viewer viewer(folder);
+    viewer::Form1& form = *viewer.form;
+    form.Form_Load();
+    form.resize(c.width, c.height);
+    form.Label2->resize(form.Label2->width(), c.label2Height);
+    form.Form_Resize();
+
+    EXPECT_EQ(form.Label2->y(), c.label2Top);
+    EXPECT_EQ(form.VScroll1->height(), c.scrollHeight);
+    EXPECT_EQ(form.Label1->width(), c.label1Width);
+    EXPECT_EQ(form.FitWidth, c.fitWidth);
+    EXPECT_EQ(form.FitHeight, c.fitHeight);
+    // Nothing else moves.
+    EXPECT_EQ(form.Command1->geometry(), QRect(0, 0, 41, 17));
+    EXPECT_EQ(form.Label1->pos(), QPoint(40, 0));
+    EXPECT_EQ(form.Label1->height(), 17);
+    EXPECT_EQ(form.VScroll1->pos(), QPoint(0, 16));
+    EXPECT_EQ(form.VScroll1->width(), 17);
+    EXPECT_EQ(form.Label2->x(), 0);
+    EXPECT_EQ(form.Picture1->pos(), QPoint(16, 16));
+    EXPECT_EQ(form.Picture2->pos(), QPoint(16, 504));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Layout,
+                         testing::Values(LayoutCase{800, 600, 17, 583, 566, 759, 783, 583},
+                                         // The count label's height at the time of the layout
+                                         LayoutCase{800, 600, 23, 577, 560, 759, 783, 583},
+                                         LayoutCase{1920, 1080, 17, 1063, 1046, 1879, 1903, 1063},
+                                         LayoutCase{495, 577, 17, 560, 543, 454, 478, 560}));
+
+TEST(LayoutTest, TheCountLabelSizesItselfToItsText) {
+    TempFolder folder;
+    Viewer viewer(folder);
+    viewer::AutoSizeLabel& label = *viewer.form->Label2;
+    label.setCaption("1");
+    const QSize one = label.size();
+    label.setCaption("1000");
+    EXPECT_GT(label.width(), one.width());
+    EXPECT_EQ(label.height(), one.height());
+    EXPECT_EQ(label.pos(), QPoint(0, 408));
+    EXPECT_EQ(label.height(), label.fontMetrics().height() + 2);
+}
+
+class ShownLayout : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string path = viewertest::writeSolid(folder, viewertest::numberedName(i), 40,
+                                                            30, QColor(40 * i, 0, 0));
+            testsupport::setModificationTime(path, 1'200'000'000 + i);
+        }
+        viewer = std::make_unique<Viewer>(folder);
+        viewer->form->start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->form.get()));
+    }
+    TempFolder folder;
+    std::unique_ptr<Viewer> viewer;
+};
+
+TEST_F(ShownLayout, ShowsMaximisedAndLaysOutOnce) {
+    viewer::Form1& form = *viewer->form;
+    EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
+    EXPECT_EQ(form.FitWidth, form.width() - 17);
+    EXPECT_EQ(form.FitHeight, form.height() - 17);
+    EXPECT_EQ(viewer->pictures.loads.size(), 1u) << "one layout, one display at startup";
+    EXPECT_EQ(form.normalGeometry(), QRect(111, 103, 495, 577));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.windowTitle(), "Lumenkranz");
+}
+
+TEST_F(ShownLayout, MinimisingAdvancesAndComesBackMaximised) {
+    viewer::Form1& form = *viewer->form;
+    for (const int expected : {2, 3, 1}) {
+        const std::size_t loads = viewer->pictures.loads.size();
+        // As the window manager does it: the platform window is minimised and tells the widget.
+        form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.VScroll1->value() == expected; }));
+        QTest::qWait(50);
+        EXPECT_EQ(form.VScroll1->value(), expected) << "advanced once only";
+        EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
+        // Shown once while minimised, and once by the layout after maximising.
+        EXPECT_EQ(viewer->pictures.loads.size(), loads + 2);
+        EXPECT_EQ(form.Label1->caption().toStdString(),
+                  folder / viewertest::numberedName(expected));
+    }
+}
+
+TEST_F(ShownLayout, AChangeThatLeavesSizeAndStateAsTheyWereRaisesNothing) {
+    viewer::Form1& form = *viewer->form;
+    const std::size_t loads = viewer->pictures.loads.size();
+    form.resize(form.size());
+    form.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(20);
+    EXPECT_EQ(viewer->pictures.loads.size(), loads);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(600, 400);
+    QTest::qWait(20);
+    EXPECT_GT(viewer->pictures.loads.size(), loads);
+    EXPECT_EQ(form.FitWidth, 583);
+    EXPECT_EQ(form.FitHeight, 383);
+}
+
+} // namespace

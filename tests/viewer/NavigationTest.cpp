@@ -1,0 +1,176 @@
+// Stepping through the pictures: keys, wheel, dragging the thumb, and the wrapping steps.
+#include "tests/viewer/ViewerHarness.h"
+
+#include "viewer/CommandButton.h"
+#include "viewer/ImageBox.h"
+#include "viewer/PathLabel.h"
+#include "viewer/PictureSelector.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempFolder;
+using viewertest::Viewer;
+
+class Navigation : public testing::Test {
+  protected:
+    void start(int count) {
+        for (int i = 1; i <= count; ++i) {
+            const std::string path = viewertest::writeSolid(folder, viewertest::numberedName(i), 20,
+                                                            20, QColor(10 * i, 100, 0));
+            testsupport::setModificationTime(path, 1'300'000'000 + i);
+        }
+        viewer = std::make_unique<Viewer>(folder);
+        viewer->form->start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer->form.get()));
+    }
+    viewer::Form1& form() { return *viewer->form; }
+    std::size_t loads() const { return viewer->pictures.loads.size(); }
+    std::string shownPath() const { return viewer->form->Label1->caption().toStdString(); }
+    std::string path(int i) const { return folder / (viewertest::numberedName(i)); }
+
+    TempFolder folder;
+    std::unique_ptr<Viewer> viewer;
+};
+
+TEST_F(Navigation, DownSelectsTheSecondPictureWithoutAClick) {
+    start(3);
+    ASSERT_EQ(QApplication::focusWidget(), form().VScroll1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form().VScroll1->value(), 2);
+    EXPECT_EQ(shownPath(), path(2));
+    EXPECT_EQ(viewer->pictures.loads.back(), path(2));
+}
+
+TEST_F(Navigation, KeysStepByOneAndStopAtTheEnds) {
+    start(3);
+    QWidget* bar = form().VScroll1;
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(form().VScroll1->value(), 1);
+    const std::size_t atStart = loads();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(loads(), atStart) << "no change at the first picture, nothing shown again";
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    EXPECT_EQ(form().VScroll1->value(), 2);
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(form().VScroll1->value(), 3);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    EXPECT_EQ(form().VScroll1->value(), 2);
+}
+
+TEST_F(Navigation, NextAndLastWrapAround) {
+    start(5);
+    form().VScroll1->setValue(3);
+    form().NextBild();
+    EXPECT_EQ(form().VScroll1->value(), 4);
+    form().LastBild();
+    form().LastBild();
+    EXPECT_EQ(form().VScroll1->value(), 2);
+
+    form().VScroll1->setValue(5);
+    form().NextBild();
+    EXPECT_EQ(form().VScroll1->value(), 1);
+    EXPECT_EQ(shownPath(), path(1));
+    form().LastBild();
+    EXPECT_EQ(form().VScroll1->value(), 5);
+    EXPECT_EQ(shownPath(), path(5));
+}
+
+TEST_F(Navigation, WithOnePictureNothingChangesOrShowsAgain) {
+    start(1);
+    const std::size_t before = loads();
+    form().NextBild();
+    form().LastBild();
+    EXPECT_EQ(form().VScroll1->value(), 1);
+    EXPECT_EQ(loads(), before);
+}
+
+TEST_F(Navigation, OneWheelNotchMovesOnePicture) {
+    start(4);
+    const QPoint centre = form().VScroll1->rect().center();
+    QWheelEvent towardsUser(centre, form().VScroll1->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form().VScroll1, &towardsUser);
+    EXPECT_EQ(form().VScroll1->value(), 2);
+    QWheelEvent awayFromUser(centre, form().VScroll1->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form().VScroll1, &awayFromUser);
+    EXPECT_EQ(form().VScroll1->value(), 1);
+}
+
+TEST_F(Navigation, DraggingTheThumbShowsEachPictureBeforeRelease) {
+    start(6);
+    viewer::PictureSelector& bar = *form().VScroll1;
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, &bar);
+    const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarGroove, &bar);
+    QPoint at = thumb.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
+    ASSERT_TRUE(bar.isSliderDown());
+
+    std::vector<int> seen = {bar.value()};
+    const std::size_t before = loads();
+    for (int step = 1; step <= 12; ++step) {
+        at.setY(thumb.center().y() + (groove.height() - thumb.height()) * step / 12);
+        QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&bar, &move);
+        if (seen.empty() || seen.back() != bar.value()) {
+            seen.push_back(bar.value());
+            EXPECT_EQ(shownPath(), path(bar.value())) << "shown while dragging";
+        }
+    }
+    EXPECT_EQ(seen.back(), 6);
+    EXPECT_GE(seen.size(), 4u) << "intermediate pictures are shown";
+    EXPECT_EQ(loads() - before, seen.size() - 1) << "one display per movement to a new picture";
+
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &release);
+    EXPECT_EQ(bar.value(), 6);
+}
+
+TEST_F(Navigation, TabMovesBetweenTheSelectorAndTheButtonOnly) {
+    start(2);
+    ASSERT_EQ(QApplication::focusWidget(), form().VScroll1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().Command1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().VScroll1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form().Command1);
+}
+
+TEST_F(Navigation, ClickingThePictureOrALabelDoesNothing) {
+    start(3);
+    const std::size_t before = loads();
+    QTest::mouseClick(form().Picture1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+    QTest::mouseClick(form().Label1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+    EXPECT_EQ(form().VScroll1->value(), 1);
+    EXPECT_EQ(loads(), before);
+    EXPECT_EQ(QApplication::focusWidget(), form().VScroll1);
+}
+
+} // namespace

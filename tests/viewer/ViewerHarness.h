@@ -1,0 +1,94 @@
+#pragma once
+
+#include "host/files/PosixFileServices.h"
+#include "host/picture/FilePictureLoader.h"
+#include "host/ui/MessageBoxService.h"
+#include "host/ui/ProcessEnd.h"
+#include "tests/support/TempFolder.h"
+#include "viewer/Form1.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace viewertest {
+
+// Message boxes are recorded, not shown; each is also written to standard error, so a test whose
+// process ends can still see it.
+class RecordingMessages final : public host::MessageBoxService {
+  public:
+    struct Box {
+        QString title;
+        QString text;
+        bool windowVisible;
+    };
+    void show(const QString& text, const QString& title) override;
+
+    std::vector<Box> boxes;
+    const QWidget* window = nullptr;
+};
+
+// Thrown where the process would end.
+struct EndRequested {
+    int status;
+};
+
+class ObservedEnd final : public host::ProcessEnd {
+  protected:
+    void beforeEnd(int status) override { throw EndRequested{status}; }
+};
+
+// The real file services, with the program folder set to a test folder.
+class FilesIn final : public host::FileServices {
+  public:
+    explicit FilesIn(std::string folder) : folder_(std::move(folder)) {}
+    std::string programFolder() override { return folder_; }
+    std::string listFirst(const std::string& pattern) override { return real_.listFirst(pattern); }
+    std::string listNext() override { return real_.listNext(); }
+    std::string fileTimeText(const std::string& path) override { return real_.fileTimeText(path); }
+
+  private:
+    std::string folder_;
+    host::PosixFileServices real_;
+};
+
+// The real picture loader, counting the files it is asked for.
+class CountingLoader final : public host::PictureLoader {
+  public:
+    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize) override {
+        loads.push_back(path);
+        return real_.load(path, drawSize);
+    }
+    std::vector<std::string> loads;
+
+  private:
+    host::FilePictureLoader real_;
+};
+
+// A window over a test folder, with recorded message boxes and an observed end.
+struct Viewer {
+    explicit Viewer(const testsupport::TempFolder& folder);
+
+    FilesIn files;
+    CountingLoader pictures;
+    RecordingMessages messages;
+    ObservedEnd end;
+    std::unique_ptr<viewer::Form1> form;
+};
+
+// A solid picture file; the format follows the name's extension unless given.
+std::string writeSolid(const testsupport::TempFolder& folder, const std::string& name, int width,
+                       int height, QColor colour, const char* format = nullptr);
+
+// "p<i>.bmp": the name of the i-th picture of a numbered folder.
+std::string numberedName(int i);
+
+// The colour the window shows at `point`, in the window's coordinates.
+QColor colourAt(QWidget& window, QPoint point);
+
+} // namespace viewertest

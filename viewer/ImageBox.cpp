@@ -1,0 +1,73 @@
+#include "viewer/ImageBox.h"
+
+#include "viewer/ControlGeometry.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace viewer {
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    width_ = widthOf(*this);
+    height_ = heightOf(*this);
+}
+
+void ImageBox::setPicture(host::Picture picture) {
+    picture_ = std::move(picture);
+    scaled_ = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture_.image.hasAlphaChannel());
+    if (!stretch_) {
+        width_ = static_cast<float>(picture_.naturalSize.width());
+        height_ = static_cast<float>(picture_.naturalSize.height());
+        takeSize();
+    }
+    update();
+}
+
+void ImageBox::setBoxWidth(float width) {
+    width_ = width;
+    takeSize();
+}
+
+void ImageBox::setBoxHeight(float height) {
+    height_ = height;
+    takeSize();
+}
+
+QSize ImageBox::drawSize(QSizeF size, qreal ratio) {
+    return {sizeInPixels(static_cast<float>(size.width() * ratio)),
+            sizeInPixels(static_cast<float>(size.height() * ratio))};
+}
+
+void ImageBox::takeSize() {
+    // The widget covers every device pixel the picture is drawn on.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = drawSize({width_, height_}, ratio);
+    resize(static_cast<int>(std::ceil(device.width() / ratio)),
+           static_cast<int>(std::ceil(device.height() / ratio)));
+}
+
+void ImageBox::paintEvent(QPaintEvent* /*event*/) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = drawSize({width_, height_}, ratio);
+    if (target.isEmpty() || picture_.image.isNull()) {
+        return;
+    }
+    const QImage* shown = &picture_.image;
+    if (shown->size() != target) {
+        if (scaled_.size() != target) {
+            scaled_ =
+                picture_.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled_.setDevicePixelRatio(ratio);
+        }
+        shown = &scaled_;
+    } else if (shown->devicePixelRatio() != ratio) {
+        picture_.image.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), *shown);
+}
+
+} // namespace viewer

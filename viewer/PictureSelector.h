@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace viewer {
+
+// The vertical scroll bar that selects the picture. It tells a change of its value apart from a
+// movement of the thumb under the mouse:
+// - changed(): every new value that does not come from dragging the thumb, whether the user
+//   made it (arrows, track, keys, wheel) or code assigned it; raised before the assignment
+//   returns. Assigning the value it already holds raises nothing.
+// - scrolled(): each movement of the dragged thumb; the value already holds the new position.
+class PictureSelector final : public QScrollBar {
+    Q_OBJECT
+  public:
+    explicit PictureSelector(QWidget* parent);
+
+  signals:
+    void changed();
+    void scrolled();
+
+  protected:
+    // One notch of the wheel moves one step, whatever the desktop's wheel setting.
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    int wheelRemainder_ = 0;
+};
+
+} // namespace viewer
