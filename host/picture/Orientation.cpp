@@ -1,0 +1,48 @@
+#include "host/picture/Orientation.h"
+
+#include <QTransform>
+
+namespace host {
+
+namespace {
+
+QImage turnedClockwise(const QImage& image) {
+    return image.transformed(QTransform().rotate(90));
+}
+
+QImage turnedCounterClockwise(const QImage& image) {
+    return image.transformed(QTransform().rotate(270));
+}
+
+} // namespace
+
+bool swapsAxes(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+QSize uprightSize(QSize stored, int orientation) {
+    return swapsAxes(orientation) ? stored.transposed() : stored;
+}
+
+QImage toUpright(const QImage& stored, int orientation) {
+    switch (orientation) {
+    case 2:
+        return stored.mirrored(true, false);
+    case 3:
+        return stored.mirrored(true, true);
+    case 4:
+        return stored.mirrored(false, true);
+    case 5: // mirrored across the diagonal from the top left
+        return turnedClockwise(stored).mirrored(true, false);
+    case 6:
+        return turnedClockwise(stored);
+    case 7: // mirrored across the diagonal from the top right
+        return turnedCounterClockwise(stored).mirrored(true, false);
+    case 8:
+        return turnedCounterClockwise(stored);
+    default:
+        return stored;
+    }
+}
+
+} // namespace host

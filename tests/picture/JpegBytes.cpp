@@ -1,0 +1,82 @@
+#include "tests/picture/JpegBytes.h"
+
+#include <stdexcept>
+
+namespace picturetest {
+
+namespace {
+
+unsigned byteAt(const std::string& bytes, std::size_t at) {
+    if (at >= bytes.size()) {
+        throw std::out_of_range("JPEG ends inside a segment");
+    }
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+unsigned segmentLength(const std::string& bytes, std::size_t marker) {
+    return byteAt(bytes, marker + 2) << 8 | byteAt(bytes, marker + 3);
+}
+
+// The offset of the first marker `code` among the header segments.
+std::size_t findHeaderMarker(const std::string& jpeg, bool (*wanted)(unsigned code)) {
+    std::size_t at = 2;
+    while (byteAt(jpeg, at) == 0xFF) {
+        const unsigned code = byteAt(jpeg, at + 1);
+        if (wanted(code)) {
+            return at;
+        }
+        if (code == 0xDA) {
+            break;
+        }
+        at += 2 + segmentLength(jpeg, at);
+    }
+    throw std::invalid_argument("marker not found in the JPEG header");
+}
+
+void put16(std::string& bytes, std::size_t at, unsigned value) {
+    bytes[at] = static_cast<char>(value >> 8 & 0xFF);
+    bytes[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+} // namespace
+
+std::size_t firstScanDataOffset(const std::string& jpeg) {
+    const std::size_t scan = findHeaderMarker(jpeg, [](unsigned code) { return code == 0xDA; });
+    return scan + 2 + segmentLength(jpeg, scan);
+}
+
+std::string withFrameSize(std::string jpeg, unsigned width, unsigned height) {
+    // SOF0 to SOF15, leaving out DHT (C4), JPG (C8) and DAC (CC).
+    const std::size_t frame = findHeaderMarker(jpeg, [](unsigned code) {
+        return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    });
+    put16(jpeg, frame + 5, height);
+    put16(jpeg, frame + 7, width);
+    return jpeg;
+}
+
+std::string withLastScanRepeated(const std::string& jpeg, int extra) {
+    // 0xFF 0xDA cannot occur inside entropy-coded data, where 0xFF is always stuffed or a restart.
+    const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    if (lastScan == std::string::npos || end == std::string::npos || end < lastScan) {
+        throw std::invalid_argument("no scan to repeat");
+    }
+    const std::string scan = jpeg.substr(lastScan, end - lastScan);
+    std::string out = jpeg.substr(0, end);
+    for (int i = 0; i < extra; ++i) {
+        out += scan;
+    }
+    return out + "\xFF\xD9";
+}
+
+std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
+                             const std::string& payload) {
+    std::string segment = "\xFF";
+    segment += static_cast<char>(marker);
+    segment += "..";
+    put16(segment, 2, static_cast<unsigned>(payload.size() + 2));
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+} // namespace picturetest

@@ -1,0 +1,177 @@
+// A JPEG writer on libjpeg: Qt's writer cannot store progressive, arithmetic-coded or CMYK files,
+// nor an EXIF orientation.
+#include "tests/support/PictureFiles.h"
+
+// clang-format off
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+struct EncoderTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void leaveWithError(j_common_ptr cinfo) {
+    auto* trap = reinterpret_cast<EncoderTrap*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, trap->message);
+    std::longjmp(trap->jump, 1);
+}
+
+// Rows ready for libjpeg, and how to store them.
+struct EncoderInput {
+    const unsigned char* pixels;
+    std::size_t stride;
+    int width, height, components;
+    J_COLOR_SPACE inputSpace, fileSpace;
+    const JpegOptions* options;
+    const std::string* exifSegment;
+};
+
+struct EncoderState {
+    jpeg_compress_struct cinfo;
+    EncoderTrap trap;
+    unsigned char* output;
+    unsigned long outputSize;
+};
+
+// All libjpeg calls, in a frame without objects that an error's jump would skip.
+bool compress(EncoderState& s, const EncoderInput& in) {
+    if (setjmp(s.trap.jump) != 0) {
+        return false;
+    }
+    jpeg_CreateCompress(&s.cinfo, JPEG_LIB_VERSION, sizeof s.cinfo);
+    jpeg_mem_dest(&s.cinfo, &s.output, &s.outputSize);
+    s.cinfo.image_width = static_cast<JDIMENSION>(in.width);
+    s.cinfo.image_height = static_cast<JDIMENSION>(in.height);
+    s.cinfo.input_components = in.components;
+    s.cinfo.in_color_space = in.inputSpace;
+    jpeg_set_defaults(&s.cinfo);
+    jpeg_set_colorspace(&s.cinfo, in.fileSpace);
+    jpeg_set_quality(&s.cinfo, in.options->quality, TRUE);
+    s.cinfo.arith_code = in.options->arithmetic ? TRUE : FALSE;
+    if (in.options->progressive) {
+        jpeg_simple_progression(&s.cinfo);
+    }
+    jpeg_start_compress(&s.cinfo, TRUE);
+    if (!in.exifSegment->empty()) {
+        jpeg_write_marker(&s.cinfo, JPEG_APP0 + 1,
+                          reinterpret_cast<const JOCTET*>(in.exifSegment->data()),
+                          static_cast<unsigned>(in.exifSegment->size()));
+    }
+    while (s.cinfo.next_scanline < s.cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(in.pixels + s.cinfo.next_scanline * in.stride);
+        jpeg_write_scanlines(&s.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&s.cinfo);
+    return true;
+}
+
+// "Exif\0\0" and a TIFF block whose first directory holds just the orientation.
+std::string exifSegmentFor(int orientation, bool littleEndian) {
+    std::string out("Exif\0\0", 6);
+    const auto put16 = [&out, littleEndian](unsigned value) {
+        const char high = static_cast<char>(value >> 8 & 0xFF),
+                   low = static_cast<char>(value & 0xFF);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    };
+    const auto put32 = [&](std::uint32_t value) {
+        put16(littleEndian ? value & 0xFFFF : value >> 16);
+        put16(littleEndian ? value >> 16 : value & 0xFFFF);
+    };
+    out += littleEndian ? "II" : "MM";
+    put16(42);
+    put32(8); // the first directory follows the header
+    put16(1); // one entry
+    put16(0x0112);
+    put16(3); // SHORT
+    put32(1);
+    put16(static_cast<unsigned>(orientation));
+    put16(0); // the value field's unused half
+    put32(0); // no further directory
+    return out;
+}
+
+// Inverted CMYK (255 = no ink) that gives back the colour when multiplied by the inverted black.
+std::vector<unsigned char> invertedCmykOf(const QImage& image) {
+    std::vector<unsigned char> out;
+    out.reserve(static_cast<std::size_t>(image.width()) * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = image.pixel(x, y);
+            const int brightest = std::max({qRed(colour), qGreen(colour), qBlue(colour)});
+            const auto ink = [brightest](int channel) {
+                return static_cast<unsigned char>(brightest == 0 ? 255 : channel * 255 / brightest);
+            };
+            out.push_back(ink(qRed(colour)));
+            out.push_back(ink(qGreen(colour)));
+            out.push_back(ink(qBlue(colour)));
+            out.push_back(static_cast<unsigned char>(brightest));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
+    if (options.exifOrientation < 0 || options.exifOrientation > 8) {
+        throw std::invalid_argument("EXIF orientation must be 0 (none) or 1 to 8");
+    }
+    using Colour = JpegOptions::Colour;
+    QImage rows;
+    std::vector<unsigned char> cmyk;
+    EncoderInput in{};
+    in.width = image.width();
+    in.height = image.height();
+    in.options = &options;
+    if (options.colour == Colour::Cmyk || options.colour == Colour::Ycck) {
+        cmyk = invertedCmykOf(image);
+        in.pixels = cmyk.data();
+        in.stride = static_cast<std::size_t>(image.width()) * 4;
+        in.components = 4;
+        in.inputSpace = JCS_CMYK;
+        in.fileSpace = options.colour == Colour::Cmyk ? JCS_CMYK : JCS_YCCK;
+    } else {
+        const bool gray = options.colour == Colour::Gray;
+        rows = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        in.pixels = rows.constBits();
+        in.stride = static_cast<std::size_t>(rows.bytesPerLine());
+        in.components = gray ? 1 : 3;
+        in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
+        in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
+    }
+    const std::string exif =
+        options.exifOrientation == 0
+            ? std::string()
+            : exifSegmentFor(options.exifOrientation, options.exifLittleEndian);
+    in.exifSegment = &exif;
+
+    EncoderState state{};
+    state.cinfo.err = jpeg_std_error(&state.trap.manager);
+    state.trap.manager.error_exit = leaveWithError;
+    const bool done = compress(state, in);
+    std::string bytes;
+    if (done) {
+        bytes.assign(reinterpret_cast<const char*>(state.output), state.outputSize);
+    }
+    jpeg_destroy_compress(&state.cinfo);
+    std::free(state.output);
+    if (!done) {
+        throw std::runtime_error(std::string("JPEG encoding failed: ") + state.trap.message);
+    }
+    return bytes;
+}
+
+} // namespace testsupport

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tests/support/TempFolder.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// Pictures to encode (all RGB32).
+
+// Every pixel `colour`.
+QImage solidImage(int width, int height, QColor colour);
+
+// The four quarters in four colours; the quarters' borders sit at width/2 and height/2.
+QImage quadrantImage(int width, int height, QColor topLeft, QColor topRight, QColor bottomLeft,
+                     QColor bottomRight);
+
+// A smooth gradient: red grows to the right, green downwards, blue along the diagonal.
+QImage gradientImage(int width, int height);
+
+// The gradient with fine noise of +-`noise` per channel on top (repeatable for a `seed`): like a
+// photo, it compresses neither too well nor too badly.
+QImage photoLikeImage(int width, int height, int noise = 12, std::uint32_t seed = 1);
+
+// Encoders: the bytes of a file.
+
+// BMP with a BITMAPINFOHEADER, rows bottom-up, no compression. `bitsPerPixel` 24 or 32 store
+// colours directly; 1, 4 or 8 store a palette of the image's colours (std::invalid_argument when
+// there are more colours than the depth holds).
+std::string encodeBmp(const QImage& image, int bitsPerPixel = 24);
+
+struct JpegOptions {
+    enum class Colour { Rgb, Gray, Cmyk, Ycck };
+    int quality = 90;
+    bool progressive = false;
+    bool arithmetic = false;
+    // Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as Adobe's
+    // programs write it.
+    Colour colour = Colour::Rgb;
+    // 1 to 8: an EXIF block recording this orientation; 0: no EXIF block. `image` is stored as
+    // given, so a reader has to turn it.
+    int exifOrientation = 0;
+    bool exifLittleEndian = false;
+};
+
+// JPEG through libjpeg, YCbCr 4:2:0 unless `options` say otherwise.
+std::string encodeJpeg(const QImage& image, const JpegOptions& options = {});
+
+// GIF89a, one frame per image (all the same size, shown at 0,0, `delayCentiseconds` each; a
+// looping animation when there are several). A global palette holds the frames' colours exactly
+// when there are at most 256 of them, else a fixed 6x7x6 colour cube (nearest colour).
+std::string encodeGif(const std::vector<QImage>& frames, int delayCentiseconds = 10);
+
+// Writers: encode into `folder` under `name`, replacing what was there; return the full path.
+
+std::string writeBmp(const TempFolder& folder, std::string_view name, const QImage& image,
+                     int bitsPerPixel = 24);
+std::string writeJpeg(const TempFolder& folder, std::string_view name, const QImage& image,
+                      const JpegOptions& options = {});
+std::string writeGif(const TempFolder& folder, std::string_view name,
+                     const std::vector<QImage>& frames, int delayCentiseconds = 10);
+
+} // namespace testsupport
