@@ -4,7 +4,7 @@
 #include "catalogue/ScanBilder.h"
 #include "catalogue/SortBilder.h"
 
-#include "host/files/PosixFileServices.h"
+#include "tests/support/FilesIn.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -44,20 +44,6 @@ void BM_SortBilderReversed1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SortBilderReversed1000)->Unit(benchmark::kMillisecond);
 
-// The real file services, with the program folder set to the benchmark's folder.
-class FilesIn final : public host::FileServices {
-  public:
-    explicit FilesIn(std::string folder) : folder_(std::move(folder)) {}
-    std::string programFolder() override { return folder_; }
-    std::string listFirst(const std::string& p) override { return real_.listFirst(p); }
-    std::string listNext() override { return real_.listNext(); }
-    std::string fileTimeText(const std::string& path) override { return real_.fileTimeText(path); }
-
-  private:
-    std::string folder_;
-    host::PosixFileServices real_;
-};
-
 void BM_ScanBilder1000Among2000(benchmark::State& state) {
     testsupport::TempFolder folder;
     const char* pictures[] = {"bmp", "dib", "jpg", "gif"};
@@ -66,7 +52,7 @@ void BM_ScanBilder1000Among2000(benchmark::State& state) {
         folder.write("IMG_" + std::to_string(i) + "." + pictures[i % 4], "x");
         folder.write("DOC_" + std::to_string(i) + "." + others[i % 4], "x");
     }
-    FilesIn files(folder.path());
+    testsupport::FilesIn files(folder.path());
     for (auto _ : state) {
         catalogue::Catalogue c;
         catalogue::determineBildFolder(c, files);

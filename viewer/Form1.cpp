@@ -62,6 +62,9 @@ Form1::Form1(Host host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Label2 = controlNamed<AutoSizeLabel>(*this, "Label2");
     Picture1 = controlNamed<ImageBox>(*this, "Picture1");
     Label1 = controlNamed<PathLabel>(*this, "Label1");
+    // The picture lies behind the other controls where they overlap, so that the selector, the
+    // path and the count stay readable over a picture of full fit height.
+    Picture1->lower();
     applyTabOrder();
     bindEvents();
 }
@@ -223,6 +226,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (!shown_ && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         shown_ = true;
+        // A window manager need not focus a new window that is kept off the task bar (openbox
+        // does not), so ask for the focus: the keys must work from the start, without a click.
+        activateWindow();
         raiseResizeIfChanged();
     }
     return QWidget::eventFilter(watched, event);

@@ -1,20 +1,13 @@
 #include "viewer/PathLabel.h"
 
+#include "viewer/LabelFrame.h"
+
 #include <QPainter>
 
 namespace viewer {
 
-namespace {
-
-constexpr int kPadding = 2; // pixels between the border and the text, left and right
-
-} // namespace
-
 PathLabel::PathLabel(QWidget* parent) : QFrame(parent) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
-    setContentsMargins(kPadding, 0, kPadding, 0);
-    setFocusPolicy(Qt::NoFocus);
+    frameAsLabel(*this);
 }
 
 void PathLabel::setCaption(const QString& caption) {

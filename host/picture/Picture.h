@@ -9,9 +9,9 @@ namespace host {
 struct Picture {
     // The picture's own width and height in pixels, upright (EXIF orientation applied).
     QSize naturalSize;
-    // The pixels to draw. When the loader was told the size at which the picture will be drawn,
-    // they are already scaled to exactly that size in device pixels; otherwise they are the
-    // picture at natural size.
+    // The pixels to draw, RGB32 or premultiplied ARGB32, smoothly scaled to exactly the size in
+    // device pixels that the loader was told the picture is drawn at. When that size was empty
+    // (the picture is not going to be seen), they have whatever size was cheapest to decode.
     QImage image;
 };
 

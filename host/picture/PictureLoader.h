@@ -25,7 +25,7 @@ class PictureLoader {
     virtual ~PictureLoader() = default;
 
     // The picture in the file at `path` (BMP, JPEG or GIF, told apart by content), decoded at no
-    // more than the resolution `drawSize` asks for and scaled smoothly to exactly that size.
+    // more resolution than `drawSize` needs and scaled smoothly to exactly that size.
     // Throws PictureLoadError when the file cannot be opened, read or decoded.
     virtual Picture load(const std::string& path, const DrawSizeFor& drawSize) = 0;
 };

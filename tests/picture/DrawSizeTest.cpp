@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{{100, 100}, {13, 13}, 1}, ScaleCase{{100, 100}, {14, 13}, 2},
         ScaleCase{{6000, 4000}, {1594, 1063}, 3}, ScaleCase{{6000, 4000}, {1903, 1063}, 3},
         ScaleCase{{4000, 6000}, {709, 1063}, 2}, ScaleCase{{6000, 4000}, {6000, 4000}, 8},
-        ScaleCase{{640, 480}, {1417, 1063}, 16}, ScaleCase{{640, 480}, {1280, 960}, 16},
-        ScaleCase{{640, 480}, {1279, 959}, 16}, ScaleCase{{640, 480}, {1200, 900}, 15},
-        ScaleCase{{640, 480}, {641, 480}, 9}, ScaleCase{{65500, 65500}, {1063, 1063}, 1},
+        // An enlarged picture is decoded at its own size.
+        ScaleCase{{640, 480}, {1417, 1063}, 8}, ScaleCase{{640, 480}, {641, 480}, 8},
+        ScaleCase{{640, 480}, {640, 481}, 8}, ScaleCase{{65500, 65500}, {1063, 1063}, 1},
         ScaleCase{{6000, 4000}, {0, 0}, 1}, ScaleCase{{6000, 4000}, {1594, 0}, 1}));
 
 } // namespace

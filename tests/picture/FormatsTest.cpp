@@ -45,6 +45,22 @@ std::string gif(const QImage& image) {
     return testsupport::encodeGif({image});
 }
 
+// Qt copies RGB32 pixels as they are into surfaces with alpha, so the unused byte must be 0xFF.
+bool paddingIsOpaque(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32) {
+        return true;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] >> 24 != 0xFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 class FormatTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTest, HasItsNaturalSizeAndItsColours) {
@@ -59,6 +75,7 @@ TEST_P(FormatTest, HasItsNaturalSizeAndItsColours) {
     ASSERT_EQ(picture.image.size(), QSize(61, 43));
     EXPECT_TRUE(picture.image.format() == QImage::Format_RGB32 ||
                 picture.image.format() == QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(paddingIsOpaque(picture.image));
 
     const QImage expected = c.gray ? source.convertToFormat(QImage::Format_Grayscale8) : source;
     for (const QPoint middle : {QPoint(15, 10), QPoint(45, 10), QPoint(15, 32), QPoint(45, 32)}) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "host/files/PosixFileServices.h"
 #include "host/picture/FilePictureLoader.h"
 #include "host/ui/MessageBoxService.h"
 #include "host/ui/ProcessEnd.h"
+#include "tests/support/FilesIn.h"
 #include "tests/support/TempFolder.h"
 #include "viewer/Form1.h"
 
@@ -43,19 +43,7 @@ class ObservedEnd final : public host::ProcessEnd {
     void beforeEnd(int status) override { throw EndRequested{status}; }
 };
 
-// The real file services, with the program folder set to a test folder.
-class FilesIn final : public host::FileServices {
-  public:
-    explicit FilesIn(std::string folder) : folder_(std::move(folder)) {}
-    std::string programFolder() override { return folder_; }
-    std::string listFirst(const std::string& pattern) override { return real_.listFirst(pattern); }
-    std::string listNext() override { return real_.listNext(); }
-    std::string fileTimeText(const std::string& path) override { return real_.fileTimeText(path); }
-
-  private:
-    std::string folder_;
-    host::PosixFileServices real_;
-};
+using testsupport::FilesIn;
 
 // The real picture loader, counting the files it is asked for.
 class CountingLoader final : public host::PictureLoader {

@@ -1,0 +1,184 @@
+// Speed of loading a picture for a 1920x1080-class screen: the loader on each kind of file, and
+// for the large JPEGs the alternatives it was measured against (Qt's own scaled read, a full
+// decode scaled afterwards, and libjpeg's djpeg at the same DCT scale).
+#include "host/picture/FilePictureLoader.h"
+#include "host/picture/JpegScale.h"
+
+#include "tests/support/ImageCompare.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImageReader>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The fit area of a maximised window on a 1920x1080 screen.
+const QSize FitArea(1903, 1063);
+
+QSize fitted(QSize natural) {
+    return natural.scaled(FitArea, Qt::KeepAspectRatio);
+}
+
+// The benchmark pictures, written once on first use.
+class Pictures {
+  public:
+    static const std::string& path(const std::string& name) { return instance().paths_.at(name); }
+
+  private:
+    Pictures() {
+        const QImage photo = testsupport::photoLikeImage(6000, 4000);
+        paths_["jpeg6000"] =
+            testsupport::writeJpeg(folder_, "baseline.jpg", photo, {.quality = 90});
+        paths_["progressive6000"] = testsupport::writeJpeg(folder_, "progressive.jpg", photo,
+                                                           {.quality = 90, .progressive = true});
+        paths_["bmp4000"] =
+            testsupport::writeBmp(folder_, "large.bmp", testsupport::photoLikeImage(4000, 3000));
+        paths_["gif1600"] =
+            testsupport::writeGif(folder_, "photo.gif", {testsupport::photoLikeImage(1600, 1200)});
+        paths_["jpeg640"] =
+            testsupport::writeJpeg(folder_, "small.jpg", testsupport::photoLikeImage(640, 480));
+    }
+    static Pictures& instance() {
+        static Pictures pictures;
+        return pictures;
+    }
+
+    testsupport::TempFolder folder_;
+    std::map<std::string, std::string> paths_;
+};
+
+void BM_Load(benchmark::State& state, const std::string& name) {
+    const std::string& path = Pictures::path(name);
+    host::FilePictureLoader loader;
+    for (auto _ : state) {
+        host::Picture picture = loader.load(path, fitted);
+        benchmark::DoNotOptimize(picture.image.constBits());
+    }
+}
+BENCHMARK_CAPTURE(BM_Load, Jpeg6000x4000, std::string("jpeg6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, ProgressiveJpeg6000x4000, std::string("progressive6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, Bmp24_4000x3000, std::string("bmp4000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, Gif1600x1200, std::string("gif1600"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, Jpeg640x480Enlarged, std::string("jpeg640"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What the screen should show: the whole file decoded, then scaled smoothly.
+QImage fullDecodeScaled(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    const QImage full = reader.read();
+    return full.scaled(fitted(full.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void reportDifference(benchmark::State& state, const std::string& path, const QImage& image) {
+    static std::map<std::string, QImage> references;
+    auto found = references.find(path);
+    if (found == references.end()) {
+        found = references.emplace(path, fullDecodeScaled(path)).first;
+    }
+    state.counters["meanDiff"] = testsupport::meanAbsoluteDifference(image, found->second);
+}
+
+void BM_LoaderQuality(benchmark::State& state, const std::string& name) {
+    const std::string& path = Pictures::path(name);
+    host::FilePictureLoader loader;
+    QImage image;
+    for (auto _ : state) {
+        image = loader.load(path, fitted).image;
+    }
+    reportDifference(state, path, image);
+}
+BENCHMARK_CAPTURE(BM_LoaderQuality, Jpeg6000x4000, std::string("jpeg6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Qt's JPEG reader asked for the fitted size directly (it uses libjpeg's DCT scaling too).
+void BM_QtScaledRead(benchmark::State& state, const std::string& name) {
+    const std::string& path = Pictures::path(name);
+    QImage image;
+    for (auto _ : state) {
+        QImageReader reader(QString::fromStdString(path), "jpeg");
+        reader.setScaledSize(fitted(reader.size()));
+        image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    reportDifference(state, path, image);
+}
+BENCHMARK_CAPTURE(BM_QtScaledRead, Jpeg6000x4000, std::string("jpeg6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QtScaledRead, ProgressiveJpeg6000x4000, std::string("progressive6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Without DCT scaling: every pixel decoded, then scaled down.
+void BM_FullDecodeThenScale(benchmark::State& state, const std::string& name) {
+    const std::string& path = Pictures::path(name);
+    for (auto _ : state) {
+        QImage image = fullDecodeScaled(path);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK_CAPTURE(BM_FullDecodeThenScale, Jpeg6000x4000, std::string("jpeg6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor: libjpeg's own command-line decoder at the DCT scale the loader picks, writing to
+// /dev/null (the time includes starting the process, about a millisecond).
+void BM_Djpeg(benchmark::State& state, const std::string& name) {
+    const std::string& path = Pictures::path(name);
+    const QSize natural = QImageReader(QString::fromStdString(path)).size();
+    const int numerator = host::jpegScaleNumerator(natural, fitted(natural));
+    const std::string scale = std::to_string(numerator) + "/8";
+    std::vector<std::string> args = {"djpeg", "-scale", scale, "-outfile", "/dev/null", path};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t child = 0;
+        if (::posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("djpeg is not installed (scripts/install-deps --bench)");
+            break;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("djpeg failed");
+            break;
+        }
+    }
+    state.SetLabel("scale " + scale);
+}
+BENCHMARK_CAPTURE(BM_Djpeg, Jpeg6000x4000, std::string("jpeg6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Djpeg, ProgressiveJpeg6000x4000, std::string("progressive6000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
