@@ -49,3 +49,10 @@ format:
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
 	rm -rf $(FUZZ_BUILD_DIR)
+
+# Latency and memory against feh and nsxiv on a virtual X server; refreshes bench/RESULTS.md and bench/peers.png.
+.PHONY: bench-peers
+bench-peers: deps
+	scripts/install-deps --bench
+	$(MAKE) build
+	nice bench/compare-peers --build $(BUILD_DIR)
