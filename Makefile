@@ -4,7 +4,7 @@ ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan bench demo format clean
+.PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo format clean
 
 all: build
 
@@ -17,6 +17,8 @@ configure:
 build: configure
 	cmake --build $(BUILD_DIR)
 
+# Every test: unit, widget and end-to-end, then the unit and widget tests under the sanitizers,
+# then a short run of each fuzzer.
 test: deps
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
@@ -30,7 +32,6 @@ test-asan: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir $(ASAN_BUILD_DIR) -L unit --output-on-failure
 
 # A few seconds of each fuzzer, to keep them building and running; long runs: fuzz/run.
-.PHONY: fuzz-smoke
 fuzz-smoke: deps
 	FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) fuzz/run all 5
 
@@ -38,6 +39,13 @@ bench: deps
 	scripts/install-deps --bench
 	$(MAKE) build
 	bench/run $(BUILD_DIR)
+
+# Latency and memory against feh and nsxiv on a virtual X server; refreshes bench/RESULTS.md
+# and bench/peers.png.
+bench-peers: deps
+	scripts/install-deps --bench
+	$(MAKE) build
+	nice bench/compare-peers --build $(BUILD_DIR)
 
 demo: deps
 	$(MAKE) build
@@ -47,12 +55,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
-	rm -rf $(FUZZ_BUILD_DIR)
-
-# Latency and memory against feh and nsxiv on a virtual X server; refreshes bench/RESULTS.md and bench/peers.png.
-.PHONY: bench-peers
-bench-peers: deps
-	scripts/install-deps --bench
-	$(MAKE) build
-	nice bench/compare-peers --build $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
