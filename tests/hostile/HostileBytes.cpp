@@ -1,5 +1,6 @@
 #include "tests/hostile/HostileBytes.h"
 
+#include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 
 #include <map>
@@ -11,22 +12,6 @@ namespace hostile {
 namespace {
 
 constexpr std::uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3;
-
-void put16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes.at(at + i) = static_cast<char>(value >> (8 * i) & 0xFF);
-    }
-}
 
 // Everything a BMP file with a 40-byte info header holds.
 struct BmpParts {
@@ -46,22 +31,22 @@ std::string assemble(const BmpParts& parts) {
     const auto offset = static_cast<std::uint32_t>(
         14 + parts.headerSize + (version4 ? 0 : 4 * parts.masks.size()) + 4 * parts.palette.size());
     std::string out = "BM";
-    put32(out, offset + static_cast<std::uint32_t>(parts.pixels.size()));
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, parts.headerSize);
-    put32(out, static_cast<std::uint32_t>(parts.width));
-    put32(out, static_cast<std::uint32_t>(parts.height));
-    put16(out, 1);
-    put16(out, parts.bits);
-    put32(out, parts.compression);
-    put32(out, static_cast<std::uint32_t>(parts.pixels.size()));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<std::uint32_t>(parts.palette.size()));
-    put32(out, 0);
+    testsupport::appendLittle32(out, offset + static_cast<std::uint32_t>(parts.pixels.size()));
+    testsupport::appendLittle32(out, 0);
+    testsupport::appendLittle32(out, offset);
+    testsupport::appendLittle32(out, parts.headerSize);
+    testsupport::appendLittle32(out, static_cast<std::uint32_t>(parts.width));
+    testsupport::appendLittle32(out, static_cast<std::uint32_t>(parts.height));
+    testsupport::appendLittle16(out, 1);
+    testsupport::appendLittle16(out, parts.bits);
+    testsupport::appendLittle32(out, parts.compression);
+    testsupport::appendLittle32(out, static_cast<std::uint32_t>(parts.pixels.size()));
+    testsupport::appendLittle32(out, 2835);
+    testsupport::appendLittle32(out, 2835);
+    testsupport::appendLittle32(out, static_cast<std::uint32_t>(parts.palette.size()));
+    testsupport::appendLittle32(out, 0);
     for (const std::uint32_t mask : parts.masks) {
-        put32(out, mask);
+        testsupport::appendLittle32(out, mask);
     }
     if (version4) {
         out += "BGRs";                     // sRGB, named backwards as little-endian text
@@ -205,7 +190,8 @@ std::string bmpIn(const QImage& source, BmpLayout layout) {
     case BmpLayout::Rgb555:
         parts.bits = 16;
         parts.pixels = packedRows(image, 2, false, [](std::string& row, QRgb c) {
-            put16(row, (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3);
+            testsupport::appendLittle16(row, (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 |
+                                                 qBlue(c) >> 3);
         });
         break;
     case BmpLayout::Bitfields565:
@@ -213,7 +199,8 @@ std::string bmpIn(const QImage& source, BmpLayout layout) {
         parts.compression = BiBitfields;
         parts.masks = {0xF800, 0x07E0, 0x001F};
         parts.pixels = packedRows(image, 2, false, [](std::string& row, QRgb c) {
-            put16(row, (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3);
+            testsupport::appendLittle16(row, (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 |
+                                                 qBlue(c) >> 3);
         });
         break;
     case BmpLayout::Bitfields32:
@@ -221,7 +208,8 @@ std::string bmpIn(const QImage& source, BmpLayout layout) {
         parts.compression = BiBitfields;
         parts.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
         parts.pixels = packedRows(image, 4, false, [](std::string& row, QRgb c) {
-            put32(row, static_cast<std::uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
+            testsupport::appendLittle32(
+                row, static_cast<std::uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
         });
         break;
     case BmpLayout::V4Alpha32:
@@ -229,8 +217,9 @@ std::string bmpIn(const QImage& source, BmpLayout layout) {
         parts.bits = 32;
         parts.compression = BiBitfields;
         parts.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-        parts.pixels = packedRows(image, 4, false,
-                                  [](std::string& row, QRgb c) { put32(row, c | 0xFF000000u); });
+        parts.pixels = packedRows(image, 4, false, [](std::string& row, QRgb c) {
+            testsupport::appendLittle32(row, c | 0xFF000000u);
+        });
         break;
     case BmpLayout::TopDown24:
         parts.height = -image.height();
@@ -300,14 +289,14 @@ std::string damagedRle(const QImage& source, BmpLayout layout, RleDamage damage)
 
 std::string bmpClaimingSize(const QImage& image, std::int32_t width, std::int32_t height) {
     std::string bmp = testsupport::encodeBmp(image);
-    patch32(bmp, 18, static_cast<std::uint32_t>(width));
-    patch32(bmp, 22, static_cast<std::uint32_t>(height));
+    testsupport::patchLittle32(bmp, 18, static_cast<std::uint32_t>(width));
+    testsupport::patchLittle32(bmp, 22, static_cast<std::uint32_t>(height));
     return bmp;
 }
 
 std::string bmpWithPixelOffset(const QImage& image, std::uint32_t offset) {
     std::string bmp = testsupport::encodeBmp(image);
-    patch32(bmp, 10, offset);
+    testsupport::patchLittle32(bmp, 10, offset);
     return bmp;
 }
 
@@ -342,8 +331,8 @@ std::string gifWithEmptyScreen(const QImage& image) {
 
 std::string gifWithoutImage(int width, int height) {
     std::string gif = "GIF89a";
-    put16(gif, static_cast<unsigned>(width));
-    put16(gif, static_cast<unsigned>(height));
+    testsupport::appendLittle16(gif, static_cast<unsigned>(width));
+    testsupport::appendLittle16(gif, static_cast<unsigned>(height));
     gif += static_cast<char>(0x80 | 0x70); // a global table of two colours
     gif += '\0';
     gif += '\0';

@@ -4,6 +4,7 @@
 #include "tests/picture/Loading.h"
 
 #include "tests/support/ImageCompare.h"
+#include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -39,17 +40,11 @@ std::string pngBytes() {
     return bytes.toStdString();
 }
 
-void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-    }
-}
-
 // A BMP whose header claims another size than its pixels have.
 std::string bmpClaiming(std::int32_t width, std::int32_t height) {
     std::string bmp = testsupport::encodeBmp(sample());
-    put32(bmp, 18, static_cast<std::uint32_t>(width));
-    put32(bmp, 22, static_cast<std::uint32_t>(height));
+    testsupport::patchLittle32(bmp, 18, static_cast<std::uint32_t>(width));
+    testsupport::patchLittle32(bmp, 22, static_cast<std::uint32_t>(height));
     return bmp;
 }
 

@@ -1,24 +1,11 @@
 // A plain BMP writer: Qt's own writer picks the depth itself, and tests need every depth.
+#include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 
 #include <map>
 #include <stdexcept>
 
 namespace testsupport {
-
-namespace {
-
-void put16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-} // namespace
 
 std::string encodeBmp(const QImage& source, int bitsPerPixel) {
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
@@ -50,20 +37,20 @@ std::string encodeBmp(const QImage& source, int bitsPerPixel) {
     const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
 
     std::string out = "BM";
-    put32(out, pixelOffset + pixelBytes);
-    put32(out, 0);
-    put32(out, pixelOffset);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(width));
-    put32(out, static_cast<std::uint32_t>(height)); // positive: rows bottom-up
-    put16(out, 1);
-    put16(out, static_cast<unsigned>(bitsPerPixel));
-    put32(out, 0); // BI_RGB
-    put32(out, pixelBytes);
-    put32(out, 2835); // 72 dots per inch
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    appendLittle32(out, pixelOffset + pixelBytes);
+    appendLittle32(out, 0);
+    appendLittle32(out, pixelOffset);
+    appendLittle32(out, 40);
+    appendLittle32(out, static_cast<std::uint32_t>(width));
+    appendLittle32(out, static_cast<std::uint32_t>(height)); // positive: rows bottom-up
+    appendLittle16(out, 1);
+    appendLittle16(out, static_cast<unsigned>(bitsPerPixel));
+    appendLittle32(out, 0); // BI_RGB
+    appendLittle32(out, pixelBytes);
+    appendLittle32(out, 2835); // 72 dots per inch
+    appendLittle32(out, 2835);
+    appendLittle32(out, 0);
+    appendLittle32(out, 0);
     for (const QRgb colour : palette) {
         out += static_cast<char>(qBlue(colour));
         out += static_cast<char>(qGreen(colour));

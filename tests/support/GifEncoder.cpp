@@ -1,4 +1,5 @@
 // A GIF writer (Qt has none): global palette, LZW-compressed frames.
+#include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 
 #include <array>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int MaxCodeBits = 12;
 constexpr int MaxCodes = 1 << MaxCodeBits;
-
-void put16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
 
 // Codes of varying width packed from the lowest bit up, cut into sub-blocks of up to 255 bytes.
 class CodeWriter {
@@ -198,8 +194,8 @@ std::string encodeGif(const std::vector<QImage>& sourceFrames, int delayCentisec
     }
 
     std::string out = "GIF89a";
-    put16(out, static_cast<unsigned>(width));
-    put16(out, static_cast<unsigned>(height));
+    appendLittle16(out, static_cast<unsigned>(width));
+    appendLittle16(out, static_cast<unsigned>(height));
     out += static_cast<char>(0x80 | 0x70 | (tableBits - 1)); // global table, 8-bit colour
     out += '\0';                                             // background: index 0
     out += '\0';                                             // square pixels
@@ -211,20 +207,20 @@ std::string encodeGif(const std::vector<QImage>& sourceFrames, int delayCentisec
     }
     if (frames.size() > 1) {
         out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
-        put16(out, 0); // loop for ever
+        appendLittle16(out, 0); // loop for ever
         out += '\0';
     }
     for (const QImage& frame : frames) {
         out += "\x21\xF9\x04";
         out += '\x04'; // keep the frame when the next comes; no transparency
-        put16(out, static_cast<unsigned>(delayCentiseconds));
+        appendLittle16(out, static_cast<unsigned>(delayCentiseconds));
         out += '\0';
         out += '\0';
         out += '\x2C';
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, static_cast<unsigned>(width));
-        put16(out, static_cast<unsigned>(height));
+        appendLittle16(out, 0);
+        appendLittle16(out, 0);
+        appendLittle16(out, static_cast<unsigned>(width));
+        appendLittle16(out, static_cast<unsigned>(height));
         out += '\0'; // no local table, not interlaced
         std::vector<unsigned char> indexes;
         indexes.reserve(static_cast<std::size_t>(width) * height);
