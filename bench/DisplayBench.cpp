@@ -119,8 +119,12 @@ void registerDisplays() {
     const char* photos[][2] = {
         {"photo_progressive_5640x3172",
          "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg"},
-        {"photo_baseline_5120x2880", "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg"},
-        {"photo_1622x2880", "/usr/share/wallpapers/SafeLanding/contents/images/1622x2880.jpg"},
+        {"photo_progressive_5120x2880",
+         "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg"},
+        {"photo_baseline_5120x2880",
+         "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg"},
+        {"photo_baseline_1622x2880",
+         "/usr/share/wallpapers/SafeLanding/contents/images/1622x2880.jpg"},
     };
     for (const auto& [label, path] : photos) {
         if (std::filesystem::exists(path)) {
