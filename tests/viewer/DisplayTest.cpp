@@ -84,6 +84,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, WorkedExample,
                              return name.substr(0, name.find('.'));
                          });
 
+TEST(DisplayTest, ThePictureIsDecodedAndScaledOnceAtTheScreensResolution) {
+    Pictures pictures;
+    pictures.add("wide.bmp", 400, 100);
+    Viewer viewer(pictures.folder);
+    viewer::Form1& form = *viewer.form;
+    form.Form_Load();
+    form.FitWidth = 300;
+    form.FitHeight = 200;
+    form.VScroll1_Change();
+    // 300 by 75 pixels as laid out; as many device pixels more as the screen is denser.
+    const qreal ratio = form.Picture1->devicePixelRatioF();
+    EXPECT_EQ(viewer.pictures.last.naturalSize, QSize(400, 100));
+    EXPECT_EQ(viewer.pictures.last.image.size(), QSize(qRound(300 * ratio), qRound(75 * ratio)));
+    const QImage shown = form.Picture1->grab().toImage();
+    EXPECT_EQ(shown.size(), viewer.pictures.last.image.size());
+}
+
 TEST(DisplayTest, BeforeTheFirstLayoutAPictureGetsNoSize) {
     Pictures pictures;
     pictures.add("a.bmp", 40, 30);

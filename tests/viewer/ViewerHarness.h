@@ -45,14 +45,17 @@ class ObservedEnd final : public host::ProcessEnd {
 
 using testsupport::FilesIn;
 
-// The real picture loader, counting the files it is asked for.
+// The real picture loader, counting the files it is asked for and keeping the last picture it
+// handed out.
 class CountingLoader final : public host::PictureLoader {
   public:
     host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize) override {
         loads.push_back(path);
-        return real_.load(path, drawSize);
+        last = real_.load(path, drawSize);
+        return last;
     }
     std::vector<std::string> loads;
+    host::Picture last;
 
   private:
     host::FilePictureLoader real_;
