@@ -79,6 +79,7 @@ void Form1::createControl(const ControlDefinition& definition) {
     switch (definition.kind) {
     case ControlKind::PushButton: {
         auto* button = new CommandButton(this);
+        button->resize(g.width, g.height);
         button->setText(text);
         if (definition.cancel) {
             button->makeCancelButton();
@@ -95,6 +96,7 @@ void Form1::createControl(const ControlDefinition& definition) {
     }
     case ControlKind::VerticalScrollBar: {
         auto* bar = new PictureSelector(this);
+        bar->resize(g.width, g.height);
         bar->setRange(definition.minimum, definition.maximum);
         bar->setValue(definition.value);
         bar->setSingleStep(definition.lineStep);
@@ -103,18 +105,18 @@ void Form1::createControl(const ControlDefinition& definition) {
         break;
     }
     case ControlKind::Label: {
-        // A label that sizes itself is left-aligned; one of fixed size shows its text aligned to
-        // its right edge, cut at the left when too long.
         QFrame* label = nullptr;
         if (definition.autoSize) {
             auto* autoSized = new AutoSizeLabel(this);
             autoSized->setText(text);
             label = autoSized;
         } else {
-            auto* path = new PathLabel(this);
-            path->setCaption(text);
-            label = path;
+            auto* fixed = new PathLabel(this);
+            fixed->setRightAligned(definition.rightAligned);
+            fixed->setCaption(text);
+            label = fixed;
         }
+        label->resize(g.width, g.height);
         label->setFrameStyle(definition.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
         control = label;
         break;
@@ -129,10 +131,7 @@ void Form1::createControl(const ControlDefinition& definition) {
     }
     control->setObjectName(
         QString::fromUtf8(definition.name.data(), qsizetype(definition.name.size())));
-    control->setGeometry(g.left, g.top, control->width(), control->height());
-    if (definition.kind != ControlKind::ImageBox && definition.kind != ControlKind::DrawingBox) {
-        control->resize(g.width, g.height);
-    }
+    control->move(g.left, g.top);
     if (!definition.visible) {
         control->hide();
     }

@@ -10,6 +10,11 @@ PathLabel::PathLabel(QWidget* parent) : QFrame(parent) {
     frameAsLabel(*this);
 }
 
+void PathLabel::setRightAligned(bool right) {
+    rightAligned_ = right;
+    update();
+}
+
 void PathLabel::setCaption(const QString& caption) {
     if (caption == caption_) {
         return;
@@ -18,13 +23,21 @@ void PathLabel::setCaption(const QString& caption) {
     update();
 }
 
+QString PathLabel::shownText() const {
+    return fontMetrics().elidedText(caption_, rightAligned_ ? Qt::ElideLeft : Qt::ElideRight,
+                                    contentsRect().width());
+}
+
 void PathLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(caption_, Qt::ElideLeft, area.width());
+    const QString shown = shownText();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(area,
+                     (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
+                         Qt::TextSingleLine,
+                     shown);
 }
 
 } // namespace viewer

@@ -78,6 +78,23 @@ TEST(LayoutTest, TheCountLabelSizesItselfToItsText) {
     EXPECT_EQ(label.height(), label.fontMetrics().height() + 2);
 }
 
+TEST(LayoutTest, APathTooLongForItsLabelIsCutAtItsLeftEnd) {
+    TempFolder folder;
+    Viewer viewer(folder);
+    viewer::PathLabel& label = *viewer.form->Label1;
+    const QString path =
+        "/home/anna/" + QString("Sehr lange Ordnernamen/").repeated(12) + "Urlaub am Meer 2024.jpg";
+    label.setCaption(path);
+    EXPECT_EQ(label.caption(), path);
+    const QString shown = label.shownText();
+    EXPECT_TRUE(shown.endsWith("Urlaub am Meer 2024.jpg")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+
+    label.setCaption("/kurz.jpg");
+    EXPECT_EQ(label.shownText(), "/kurz.jpg");
+}
+
 class ShownLayout : public testing::Test {
   protected:
     void SetUp() override {
