@@ -21,12 +21,6 @@ int sizeInPixels(float size) {
     return static_cast<int>(std::lround(std::min(size, static_cast<float>(QWIDGETSIZE_MAX))));
 }
 
-float leftOf(const QWidget& control) {
-    return static_cast<float>(control.x());
-}
-float topOf(const QWidget& control) {
-    return static_cast<float>(control.y());
-}
 float widthOf(const QWidget& control) {
     return static_cast<float>(control.width());
 }

@@ -7,8 +7,6 @@ namespace viewer {
 // Control positions and sizes are single-precision pixel values; Qt widgets hold whole pixels.
 // A value is rounded to the nearest pixel, and a size below zero is held as zero.
 
-float leftOf(const QWidget& control);
-float topOf(const QWidget& control);
 float widthOf(const QWidget& control);
 float heightOf(const QWidget& control);
 

@@ -38,15 +38,6 @@ Control* controlNamed(QWidget& window, std::string_view name) {
     return control;
 }
 
-// A picture index must name a slot of the catalogue.
-int checkedSlot(int index) {
-    if (index < 1 || index > catalogue::BildLimit) {
-        throw std::out_of_range("picture index " + std::to_string(index) + " outside 1.." +
-                                std::to_string(catalogue::BildLimit));
-    }
-    return index;
-}
-
 } // namespace
 
 Form1::Form1(Host host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(host) {
@@ -341,9 +332,10 @@ void Form1::Form_Resize() {
 void Form1::VScroll1_Change() {
     try {
         Picture1->setStretch(false);
-        int i = checkedSlot(static_cast<std::int16_t>(VScroll1->value()));
+        // An index outside the catalogue's slots fails in BildPath itself.
+        int i = static_cast<std::int16_t>(VScroll1->value());
         Label1->setCaption(QFile::decodeName(QByteArray::fromStdString(Bilder.BildPath(i))));
-        i = checkedSlot(static_cast<std::int16_t>(VScroll1->value()));
+        i = static_cast<std::int16_t>(VScroll1->value());
         // The loader decodes no more than the screen shows: the fitting below gives the picture
         // exactly the size this predicts from its natural size.
         const qreal ratio = Picture1->devicePixelRatioF();

@@ -16,6 +16,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
 
 void ImageBox::setPicture(host::Picture picture) {
     picture_ = std::move(picture);
+    picture_.image.setDevicePixelRatio(devicePixelRatioF());
     scaled_ = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, !picture_.image.hasAlphaChannel());
     if (!stretch_) {
@@ -63,8 +64,6 @@ void ImageBox::paintEvent(QPaintEvent* /*event*/) {
             scaled_.setDevicePixelRatio(ratio);
         }
         shown = &scaled_;
-    } else if (shown->devicePixelRatio() != ratio) {
-        picture_.image.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), *shown);

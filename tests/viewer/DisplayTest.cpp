@@ -33,6 +33,16 @@ struct Pictures {
     int count = 0;
 };
 
+// Loads the window over the folder and shows its first picture in a fit area of 300 by 200.
+viewer::Form1& showInThreeHundredByTwoHundred(Viewer& viewer) {
+    viewer::Form1& form = *viewer.form;
+    form.Form_Load();
+    form.FitWidth = 300;
+    form.FitHeight = 200;
+    form.VScroll1_Change();
+    return form;
+}
+
 struct FitCase {
     const char* name;
     int width; // 0: a file that holds no picture, shown as the placard
@@ -52,11 +62,7 @@ TEST_P(WorkedExample, FitsIntoThreeHundredByTwoHundred) {
         pictures.add(fit.name, fit.width, fit.height);
     }
     Viewer viewer(pictures.folder);
-    viewer::Form1& form = *viewer.form;
-    form.Form_Load();
-    form.FitWidth = 300;
-    form.FitHeight = 200;
-    form.VScroll1_Change();
+    viewer::Form1& form = showInThreeHundredByTwoHundred(viewer);
 
     float expectedWidth = fit.fittedWidth;
     float expectedHeight = fit.fittedHeight;
@@ -88,11 +94,7 @@ TEST(DisplayTest, ThePictureIsDecodedAndScaledOnceAtTheScreensResolution) {
     Pictures pictures;
     pictures.add("wide.bmp", 400, 100);
     Viewer viewer(pictures.folder);
-    viewer::Form1& form = *viewer.form;
-    form.Form_Load();
-    form.FitWidth = 300;
-    form.FitHeight = 200;
-    form.VScroll1_Change();
+    viewer::Form1& form = showInThreeHundredByTwoHundred(viewer);
     // 300 by 75 pixels as laid out; as many device pixels more as the screen is denser.
     const qreal ratio = form.Picture1->devicePixelRatioF();
     EXPECT_EQ(viewer.pictures.last.naturalSize, QSize(400, 100));

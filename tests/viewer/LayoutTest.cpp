@@ -98,11 +98,8 @@ TEST(LayoutTest, APathTooLongForItsLabelIsCutAtItsLeftEnd) {
 class ShownLayout : public testing::Test {
   protected:
     void SetUp() override {
-        for (int i = 1; i <= 3; ++i) {
-            const std::string path = viewertest::writeSolid(folder, viewertest::numberedName(i), 40,
-                                                            30, QColor(40 * i, 0, 0));
-            testsupport::setModificationTime(path, 1'200'000'000 + i);
-        }
+        viewertest::writeNumberedPictures(
+            folder, 3, {40, 30}, [](int i) { return QColor(40 * i, 0, 0); }, 1'200'000'000);
         viewer = std::make_unique<Viewer>(folder);
         viewer->form->start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->form.get()));

@@ -23,11 +23,8 @@ using viewertest::Viewer;
 class Navigation : public testing::Test {
   protected:
     void start(int count) {
-        for (int i = 1; i <= count; ++i) {
-            const std::string path = viewertest::writeSolid(folder, viewertest::numberedName(i), 20,
-                                                            20, QColor(10 * i, 100, 0));
-            testsupport::setModificationTime(path, 1'300'000'000 + i);
-        }
+        viewertest::writeNumberedPictures(
+            folder, count, {20, 20}, [](int i) { return QColor(10 * i, 100, 0); }, 1'300'000'000);
         viewer = std::make_unique<Viewer>(folder);
         viewer->form->start();
         ASSERT_TRUE(QTest::qWaitForWindowActive(viewer->form.get()));

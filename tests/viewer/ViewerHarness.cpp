@@ -1,10 +1,11 @@
 #include "tests/viewer/ViewerHarness.h"
 
+#include "tests/support/PictureFiles.h"
+
 #include <QApplication>
 #include <QPixmap>
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace viewertest {
 
@@ -21,17 +22,22 @@ Viewer::Viewer(const testsupport::TempFolder& folder) : files(folder.path()) {
 
 std::string writeSolid(const testsupport::TempFolder& folder, const std::string& name, int width,
                        int height, QColor colour, const char* format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    const std::string path = folder / name;
+    const QImage image = testsupport::solidImage(width, height, colour);
     if (format == nullptr) {
         const std::string extension = name.substr(name.rfind('.') + 1);
         format = (extension == "jpg" || extension == "JPG") ? "JPEG" : "BMP";
     }
-    if (!image.save(QString::fromStdString(path), format, 95)) {
-        throw std::runtime_error("cannot write " + path);
+    return std::string(format) == "JPEG" ? testsupport::writeJpeg(folder, name, image)
+                                         : testsupport::writeBmp(folder, name, image);
+}
+
+void writeNumberedPictures(const testsupport::TempFolder& folder, int count, QSize size,
+                           QColor (*colourOf)(int i), std::time_t firstTime) {
+    for (int i = 1; i <= count; ++i) {
+        const std::string path =
+            writeSolid(folder, numberedName(i), size.width(), size.height(), colourOf(i));
+        testsupport::setModificationTime(path, firstTime + i);
     }
-    return path;
 }
 
 std::string numberedName(int i) {

@@ -9,7 +9,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <ctime>
 
 #include <memory>
 #include <string>
@@ -75,6 +78,11 @@ struct Viewer {
 // A solid picture file; the format follows the name's extension unless given.
 std::string writeSolid(const testsupport::TempFolder& folder, const std::string& name, int width,
                        int height, QColor colour, const char* format = nullptr);
+
+// Pictures "p1.bmp" to "p<count>.bmp", solid in colourOf(i) and i seconds after `firstTime`,
+// so that they are shown in the order of their numbers.
+void writeNumberedPictures(const testsupport::TempFolder& folder, int count, QSize size,
+                           QColor (*colourOf)(int i), std::time_t firstTime);
 
 // "p<i>.bmp": the name of the i-th picture of a numbered folder.
 std::string numberedName(int i);
