@@ -2,8 +2,10 @@
 #include "app/Version.h"
 #include "host/files/PosixFileServices.h"
 #include "host/picture/FilePictureLoader.h"
+#include "host/ui/DisplayPlatform.h"
 #include "host/ui/FailureHandling.h"
 #include "host/ui/QtMessageBox.h"
+#include "host/ui/SessionBus.h"
 #include "viewer/Form1.h"
 
 #include <QApplication>
@@ -19,10 +21,15 @@ host::ProcessEnd end;
 } // namespace
 
 int main(int /*argc*/, char** argv) {
+    // Decided before Qt starts, which reads both from the environment.
+    host::chooseSessionBus();
+    host::chooseDisplayPlatform();
     // The program takes no arguments: Qt gets none either, so none can change how it runs.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    host::PlatformStartGuard platformStart;
     QApplication application(qtArgc, qtArgv);
+    platformStart.started();
     QApplication::setApplicationName(QStringLiteral("Lumenkranz"));
     QApplication::setApplicationVersion(QStringLiteral(LUMENKRANZ_VERSION_TEXT));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Lumenkranz.ico")));

@@ -44,6 +44,7 @@ void DrawingBox::print(const QString& text) {
     const QFontMetricsF metrics(font(), &drawn_);
     painter.drawText(QPointF(0, currentY_ + metrics.ascent()), text);
     currentY_ += metrics.height();
+    drawnText_ += drawnText_.isEmpty() ? text : QLatin1Char('\n') + text;
 }
 
 host::Picture DrawingBox::drawnPicture() const {

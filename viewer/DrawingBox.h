@@ -28,11 +28,14 @@ class DrawingBox final : public QWidget {
 
     // The drawn image as a picture whose natural size is the box's size.
     host::Picture drawnPicture() const;
+    // The lines drawn so far, as words for what the drawn image shows.
+    const QString& drawnText() const { return drawnText_; }
 
   private:
     void resizeDrawnImage();
 
     QImage drawn_;
+    QString drawnText_;
     float width_;
     float height_;
     qreal currentY_ = 0;

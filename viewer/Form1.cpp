@@ -8,6 +8,7 @@
 #include "host/ui/TaskbarHints.h"
 #include "viewer/AutoSizeLabel.h"
 #include "viewer/CommandButton.h"
+#include "viewer/ControlAccessibility.h"
 #include "viewer/ControlGeometry.h"
 #include "viewer/DrawingBox.h"
 #include "viewer/Fitting.h"
@@ -17,6 +18,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QWindow>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ Control* controlNamed(QWidget& window, std::string_view name) {
 } // namespace
 
 Form1::Form1(Host host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(host) {
+    installControlAccessibility();
     setWindowTitle(QStringLiteral("Lumenkranz"));
     // Where the window goes should anything ever restore it from maximised.
     setGeometry(111, 103, 495, 577);
@@ -213,13 +216,21 @@ void Form1::start() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (!shown_ && watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
+    const bool exposed =
+        watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed();
+    if (exposed && !shown_) {
         shown_ = true;
         // A window manager need not focus a new window that is kept off the task bar (openbox
         // does not), so ask for the focus: the keys must work from the start, without a click.
         activateWindow();
         raiseResizeIfChanged();
+    } else if (exposed && returningFromMinimise_ && WindowState() != State::Minimized) {
+        returningFromMinimise_ = false;
+        // Back from a minimise the user is still working with the window, but several window
+        // managers (metacity, marco, kwin) give it the keyboard focus only when it asks, now
+        // that it is mapped again; Qt's request carries the time of the latest event.
+        raise();
+        activateWindow();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -262,7 +273,17 @@ void Form1::raiseResizeIfChanged() {
     if (lastResize_ == now) {
         return;
     }
+    if (now.state == State::Minimized && returningFromMinimise_) {
+        // Some window managers (fluxbox, kwin) rewrite the window's state several times around
+        // a minimise: a report that comes before the window is back is the same minimise, which
+        // has already advanced the picture. Only the request to come back is repeated.
+        setWindowStateMaximized();
+        return;
+    }
     lastResize_ = now;
+    if (now.state == State::Minimized) {
+        returningFromMinimise_ = true;
+    }
     raiseEvent(EventKind::Resize);
 }
 
@@ -339,14 +360,19 @@ void Form1::VScroll1_Change() {
         // The loader decodes no more than the screen shows: the fitting below gives the picture
         // exactly the size this predicts from its natural size.
         const qreal ratio = Picture1->devicePixelRatioF();
-        Picture1->setPicture(host_.pictures.load(Bilder.BildPath(i), [this, ratio](QSize natural) {
-            return ImageBox::drawSize(fittedSize(natural, FitWidth, FitHeight), ratio);
-        }));
+        const std::string& path = Bilder.BildPath(i);
+        Picture1->setPicture(
+            host_.pictures.load(path,
+                                [this, ratio](QSize natural) {
+                                    return ImageBox::drawSize(
+                                        fittedSize(natural, FitWidth, FitHeight), ratio);
+                                }),
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
     } catch (...) {
         // Whatever keeps the picture from being shown, the placard takes its place.
         Picture1->setBoxWidth(Picture2->boxWidth());
         Picture1->setBoxHeight(Picture2->boxHeight());
-        Picture1->setPicture(Picture2->drawnPicture());
+        Picture1->setPicture(Picture2->drawnPicture(), Picture2->drawnText());
     }
     Picture1->setStretch(true);
     fitToArea(*Picture1, FitWidth, FitHeight);

@@ -85,6 +85,9 @@ class Form1 final : public QWidget {
 
     Host host_;
     bool shown_ = false;
+    // A minimise has been handled and the window is not yet back on the screen: whatever the
+    // window manager reports meanwhile belongs to that same minimise.
+    bool returningFromMinimise_ = false;
     // The size and state of the window when the resize event was last raised.
     struct Shape {
         QSize size;

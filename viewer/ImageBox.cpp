@@ -2,6 +2,7 @@
 
 #include "viewer/ControlGeometry.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
@@ -14,8 +15,13 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
     height_ = heightOf(*this);
 }
 
-void ImageBox::setPicture(host::Picture picture) {
+void ImageBox::setPicture(host::Picture picture, const QString& description) {
     picture_ = std::move(picture);
+    if (description != description_) {
+        description_ = description;
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     picture_.image.setDevicePixelRatio(devicePixelRatioF());
     scaled_ = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, !picture_.image.hasAlphaChannel());

@@ -20,7 +20,9 @@ class ImageBox final : public QWidget, public SizedBox {
     void setStretch(bool on) { stretch_ = on; }
     bool stretch() const { return stretch_; }
 
-    void setPicture(host::Picture picture);
+    // Shows `picture`; `description` says in words what it is, for assistive technology.
+    void setPicture(host::Picture picture, const QString& description);
+    const QString& description() const { return description_; }
 
     float boxWidth() const override { return width_; }
     float boxHeight() const override { return height_; }
@@ -38,6 +40,7 @@ class ImageBox final : public QWidget, public SizedBox {
     void takeSize();
 
     host::Picture picture_;
+    QString description_;
     // The picture scaled to the box, made at most once per picture and size, never per paint.
     QImage scaled_;
     float width_ = 0;

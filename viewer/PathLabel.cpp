@@ -2,6 +2,7 @@
 
 #include "viewer/LabelFrame.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace viewer {
@@ -21,6 +22,8 @@ void PathLabel::setCaption(const QString& caption) {
     }
     caption_ = caption;
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString PathLabel::shownText() const {

@@ -13,6 +13,9 @@ constexpr int kNotch = 120; // angle delta of one wheel notch, in eighths of a d
 PictureSelector::PictureSelector(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);
+    // Qt's context menu of a scroll bar only repeats what the keys and the track do, and it is
+    // in English.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         if (isSliderDown()) {
             emit scrolled();

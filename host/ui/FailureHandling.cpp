@@ -24,8 +24,8 @@ void handleUncaughtFailure(std::exception_ptr failure, MessageBoxService& messag
     const std::string what = describe(failure);
     std::fprintf(stderr, "Lumenkranz: %s\n", what.c_str());
     std::fflush(stderr);
-    messages.show(QStringLiteral("Ein unerwarteter Fehler ist aufgetreten:\n%1")
-                      .arg(QString::fromLocal8Bit(what.c_str())),
+    // The technical detail is English and for developers: it goes to standard error only.
+    messages.show(QStringLiteral("Das Programm muss wegen eines Fehlers beendet werden."),
                   QStringLiteral("Fehler"));
     end.endNow(1);
 }

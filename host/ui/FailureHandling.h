@@ -7,8 +7,9 @@
 
 namespace host {
 
-// What happens to a failure that nothing else catches: it is reported on standard error and in a
-// plain message box titled "Fehler", then the process ends with a non-zero status.
+// What happens to a failure that nothing else catches: its detail is reported on standard error,
+// a plain message box titled "Fehler" says in German that the program must end, then the process
+// ends with a non-zero status.
 [[noreturn]] void handleUncaughtFailure(std::exception_ptr failure, MessageBoxService& messages,
                                         ProcessEnd& end);
 

@@ -12,6 +12,7 @@ namespace {
 
 using testsupport::TempFolder;
 
+// The detail, English and technical, goes to standard error; the box says in German what happens.
 TEST(FailureTest, IsReportedInAPlainErrorBoxAndEndsWithAFailureStatus) {
     viewertest::RecordingMessages messages;
     viewertest::ObservedEnd end;
@@ -26,7 +27,7 @@ TEST(FailureTest, IsReportedInAPlainErrorBoxAndEndsWithAFailureStatus) {
     EXPECT_NE(stderrText.find("disk on fire"), std::string::npos);
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].title, "Fehler");
-    EXPECT_TRUE(messages.boxes[0].text.contains("disk on fire"));
+    EXPECT_EQ(messages.boxes[0].text, "Das Programm muss wegen eines Fehlers beendet werden.");
 }
 
 // A loader that hands out a picture without pixels, which no real file gives.

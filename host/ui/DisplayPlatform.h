@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace host {
+
+// Which Qt platform the program runs on, from the user's QT_QPA_PLATFORM, DISPLAY and
+// WAYLAND_DISPLAY (each null or empty when unset).
+enum class DisplayChoice {
+    UsersPlatform, // QT_QPA_PLATFORM is set: the user's choice stands
+    X11,           // DISPLAY is set: X11, through Xwayland on a Wayland desktop
+    Wayland,       // only WAYLAND_DISPLAY is set
+    None,          // no display at all
+};
+DisplayChoice chooseDisplay(const char* qpaPlatform, const char* display,
+                            const char* waylandDisplay);
+
+// Sets QT_QPA_PLATFORM of this process as chooseDisplay() decides: X11 wherever an X display is
+// there, since Wayland gives a program neither a task-bar hint nor its minimised state. With no
+// display at all, says so on standard error in one line and ends the process with status 1.
+// Call before the application object exists.
+void chooseDisplayPlatform();
+
+// Spans the creation of the application object: should the platform fail to start (an X
+// display that cannot be reached, a missing platform plugin), the process ends with status 1
+// and one line on standard error instead of Qt's abort. Qt's messages meanwhile are held back
+// and passed on once the platform has started.
+class PlatformStartGuard {
+  public:
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+
+    // The platform is up: Qt's own message handling takes over again.
+    void started();
+
+  private:
+    QtMessageHandler previous_;
+    bool active_ = true;
+};
+
+} // namespace host
