@@ -157,6 +157,12 @@ class ImageAccessible final : public GermanAccessibleWidget, public QAccessibleI
 };
 
 QAccessibleInterface* accessibleControl(const QString& className, QObject* object) {
+    // The window itself, named by its title.
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget != nullptr && widget->isWindow() &&
+        className.startsWith(QLatin1String("viewer::"))) {
+        return new GermanAccessibleWidget(widget, QAccessible::Window);
+    }
     if (className == QLatin1String(PathLabel::staticMetaObject.className())) {
         return new LabelAccessible(static_cast<QWidget*>(object), [](const QWidget& label) {
             return static_cast<const PathLabel&>(label).caption();

@@ -1,6 +1,8 @@
 """The window: borderless and maximised into the work area, off the task bar and the pager, with
 the keyboard on the scroll bar from the start; and the ways of ending the program."""
 
+import time
+
 from colours import NAMED
 from fixture import Picture
 from harness import case
@@ -84,3 +86,27 @@ def tab_twice_brings_the_focus_back_to_the_scroll_bar(h):
         viewer.keys("Tab", "Tab", "space", "Down")
         viewer.wait_colour(window, THREE[1].colour, palette, why="after Tab, Tab, Space, Down")
         assert viewer.process.running(), "Space after two Tabs ended the program"
+
+
+@case("scrollbar-right-click")
+def a_right_click_on_the_scroll_bar_opens_nothing_and_changes_nothing(h):
+    files = h.folder(THREE)
+    palette = Palette(THREE)
+    with h.run(files) as viewer:
+        window = viewer.wait_window()
+        viewer.wait_maximised(window, viewer.session.work_area())
+        viewer.wait_colour(window, THREE[0].colour, palette)
+        viewer.activate(window)
+        session = viewer.session
+        g = viewer.geometry(window)
+
+        def screen():
+            time.sleep(0.5)  # hover effects, or a menu had one opened, are on the screen by now
+            return list(session.display.screenshot(0, 0, session.width, session.height).rgb_rows())
+        for y in (30, 200):  # on the track, below the thumb and further down
+            session.run_tool("xdotool", "mousemove", str(g.x + 8), str(g.y + y))
+            before = screen()
+            session.run_tool("xdotool", "click", "3")
+            assert screen() == before, f"a right click at {y} on the scroll bar changed the screen"
+        viewer.keys("Down")  # the keys still reach the scroll bar, which is still at picture 1
+        viewer.wait_colour(window, THREE[1].colour, palette, why="after Down")

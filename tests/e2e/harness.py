@@ -45,17 +45,19 @@ class Harness:
         return case_files
 
     @contextlib.contextmanager
-    def session(self, files):
-        with XSession(files.logs) as session:
+    def session(self, files, **options):
+        """A fresh X session for `files`; options go to XSession (e.g. window_manager)."""
+        with XSession(files.logs, **options) as session:
             yield session
 
     @contextlib.contextmanager
-    def run(self, files, session=None):
-        """Starts the program of `files` on a fresh X session (or the given one)."""
+    def run(self, files, session=None, env=None):
+        """Starts the program of `files` on a fresh X session (or the given one), with its
+        usual environment (files.program_env) unless given another."""
         with contextlib.ExitStack() as stack:
             if session is None:
                 session = stack.enter_context(XSession(files.logs))
-            viewer = Viewer(session, files)
+            viewer = Viewer(session, files, env)
             try:
                 yield viewer
             except Exception as failure:

@@ -19,10 +19,13 @@ HERE = Path(__file__).resolve().parent
 sys.path[:0] = [str(HERE), str(HERE.parent / "support" / "x11")]
 
 import harness  # noqa: E402
-import cases_navigation  # noqa: E402,F401  (registers its cases)
+import cases_accessibility  # noqa: E402,F401  (registers its cases)
+import cases_displays  # noqa: E402,F401
+import cases_navigation  # noqa: E402,F401
 import cases_picture_fit  # noqa: E402,F401
 import cases_startup  # noqa: E402,F401
 import cases_window  # noqa: E402,F401
+import cases_window_managers  # noqa: E402,F401
 import cases_writes_nothing  # noqa: E402,F401
 
 

@@ -40,11 +40,12 @@ class Palette:
 
 
 class Viewer:
-    def __init__(self, session, files):
+    def __init__(self, session, files, env=None):
         self.session = session
         self.files = files
-        self.process = session.start("Lumenkranz", [str(files.program)],
-                                     files.program_env(session), cwd=str(files.root))
+        env = files.program_env(session) if env is None else env
+        self.process = session.start("Lumenkranz", [str(files.program)], env,
+                                     cwd=str(files.root))
 
     # --- windows -------------------------------------------------------------------------
     def visible_windows(self, title):

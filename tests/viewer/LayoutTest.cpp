@@ -152,3 +152,23 @@ TEST_F(ShownLayout, AChangeThatLeavesSizeAndStateAsTheyWereRaisesNothing) {
 }
 
 } // namespace
+
+// Some window managers report a minimise twice on its way: it still advances one picture.
+TEST_F(ShownLayout, AMinimiseReportedAgainBeforeTheWindowIsBackAdvancesOnce) {
+    viewer::Form1& form = *viewer->form;
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.VScroll1->value() != 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return form.WindowState() == viewer::Form1::State::Maximized &&
+               form.windowHandle()->isExposed();
+    }));
+    QTest::qWait(50);
+    EXPECT_EQ(form.VScroll1->value(), 2);
+    // Back on the screen, the next minimise is a new one.
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.VScroll1->value() == 3; }));
+    QTest::qWait(50);
+    EXPECT_EQ(form.VScroll1->value(), 3);
+    EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
+}

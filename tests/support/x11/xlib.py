@@ -104,6 +104,8 @@ def _load():
         ctypes.POINTER(Atom), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     lib.XFree.argtypes = [ctypes.c_void_p]
+    lib.XGetAtomName.restype = ctypes.c_void_p
+    lib.XGetAtomName.argtypes = [ctypes.c_void_p, Atom]
     lib.XSetErrorHandler.restype = ctypes.c_void_p
     lib.XSetErrorHandler.argtypes = [_ErrorHandler]
     return lib
@@ -187,6 +189,17 @@ class Display:
 
     def atom(self, name):
         return _lib.XInternAtom(self._handle, name.encode(), 0)
+
+    def atom_name(self, atom):
+        pointer = _lib.XGetAtomName(self._handle, atom)
+        try:
+            return ctypes.string_at(pointer).decode() if pointer else None
+        finally:
+            if pointer:
+                _lib.XFree(pointer)
+
+    def sync(self):
+        _lib.XSync(self._handle, 0)
 
     def text_property(self, window, name):
         """A text property of a window, or None when the window or the property is missing."""

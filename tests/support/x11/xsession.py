@@ -1,4 +1,5 @@
-"""A private X server (Xvfb) with the openbox window manager, and the processes started on it.
+"""A private X server (Xvfb) with a window manager (openbox unless told otherwise), and the
+processes started on it.
 
 Every process is started here and ended by its pid when the session closes, also when a test
 fails or the harness is interrupted; each child also gets SIGTERM should the harness die.
@@ -12,6 +13,7 @@ import subprocess
 import time
 from pathlib import Path
 
+import window_managers
 from xlib import Display
 
 _PR_SET_PDEATHSIG = 1
@@ -95,16 +97,19 @@ _OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 class XSession:
-    """Xvfb on a free display number with openbox on it.
+    """Xvfb on a free display number with a window manager on it: openbox, or one of
+    window_managers.known().
 
-    bottom_margin reserves rows at the bottom of the screen, as a panel would, so the work area
-    that a maximised window fills is smaller than the screen. work_dir takes the logs and
-    openbox's own home folder.
+    bottom_margin reserves rows at the bottom of the screen under openbox, as a panel would, so
+    the work area that a maximised window fills is smaller than the screen. work_dir takes the
+    logs and the window manager's own home folder.
     """
 
-    def __init__(self, work_dir, width=1024, height=768, bottom_margin=40):
+    def __init__(self, work_dir, width=1024, height=768, bottom_margin=40,
+                 window_manager="openbox"):
         self.work_dir = Path(work_dir)
         self.width, self.height, self.bottom_margin = width, height, bottom_margin
+        self.window_manager = window_manager
         self.processes = []
         self.display_name = None
         self.display = None
@@ -151,8 +156,11 @@ class XSession:
         return done.stdout
 
     def work_area(self):
-        """(left, top, width, height) of the work area that openbox announces."""
+        """(left, top, width, height) of the work area that the window manager announces; the
+        whole screen where it announces none."""
         text = self.run_tool("xprop", "-root", "-notype", "_NET_WORKAREA")
+        if "=" not in text:
+            return (0, 0, self.width, self.height)
         values = text.split("=", 1)[1].split(",")[:4]
         return tuple(int(v) for v in values)
 
@@ -182,6 +190,26 @@ class XSession:
         self.display = Display(self.display_name)
 
     def _start_window_manager(self):
+        if self.window_manager == "openbox":
+            self._start_openbox()
+        else:
+            self._start_other_window_manager(self.window_manager)
+
+    def _start_other_window_manager(self, name):
+        home = self.work_dir / f"{name}-home"
+        home.mkdir(mode=0o700)
+        env = self.tool_env()
+        env.update(window_managers.environment(name, str(home)))
+        wm = self.start(name, window_managers.command(name, str(home)), env)
+
+        def probe():
+            if not wm.running():
+                raise RuntimeError(f"{name} ended at start\n" + wm.output())
+            text = self.run_tool("xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK")
+            return "window id" in text, text.strip()
+        wait_for(f"{name} to manage the screen", probe)
+
+    def _start_openbox(self):
         home = self.work_dir / "openbox-home"
         home.mkdir()
         config = self.work_dir / "openbox-rc.xml"
