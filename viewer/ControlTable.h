@@ -1,12 +1,28 @@
 #pragma once
 
+// The viewer's one window, Form1, as designed, before any code runs: its six controls in
+// creation order and the events its procedures handle. FormBuilder makes the widgets from it.
+//
+// What each control is for:
+//   Command1  the button "Ende" in the top left corner; it, or Esc anywhere, ends the program
+//   Picture2  a hidden drawing box that holds the placard, the drawn sentence shown in place of
+//             a picture that cannot be shown
+//   VScroll1  the scroll bar along the left edge that picks the picture: its value is the
+//             number of the picture shown, 1 the oldest; it holds the keyboard focus
+//   Label2    the bordered label at the bottom left with the number of pictures
+//   Picture1  the image box that shows the picture, fitted to the area beside VScroll1 and
+//             below Label1
+//   Label1    the bordered label across the top with the full path of the picture shown
+//
+// The window's procedures: Form_Load (startup), Form_Resize (layout, and minimising to advance),
+// VScroll1_Change (showing the picture), VScroll1_Scroll (dragging the thumb), Command1_Click
+// (the end), and NextBild / LastBild (one picture forward / back, wrapping around).
+
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace viewer {
-
-class Form1;
 
 enum class ControlKind { PushButton, DrawingBox, VerticalScrollBar, Label, ImageBox };
 
@@ -79,14 +95,23 @@ inline constexpr std::array<ControlDefinition, 6> kControls = {{
 
 enum class EventKind { Load, Resize, Click, Change, Scroll };
 
-// Which procedure of the window handles which event.
+// Which procedure of the window handles which event. The window class is a parameter, so that
+// the table names the procedures without this file depending on the window.
+template <class Window>
 struct EventBinding {
     std::string_view source;
     EventKind event;
-    void (Form1::*procedure)();
+    void (Window::*procedure)();
 };
 
 // All the events the window handles; no other event has a procedure.
-extern const std::array<EventBinding, 5> kEventBindings;
+template <class Window>
+inline constexpr std::array<EventBinding<Window>, 5> kEventBindings = {{
+    {"Form1", EventKind::Load, &Window::Form_Load},
+    {"Form1", EventKind::Resize, &Window::Form_Resize},
+    {"Command1", EventKind::Click, &Window::Command1_Click},
+    {"VScroll1", EventKind::Change, &Window::VScroll1_Change},
+    {"VScroll1", EventKind::Scroll, &Window::VScroll1_Scroll},
+}};
 
 } // namespace viewer

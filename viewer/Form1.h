@@ -6,13 +6,9 @@
 #include "host/ui/MessageBoxService.h"
 #include "host/ui/ProcessEnd.h"
 #include "viewer/ControlTable.h"
-
-#include <QSize>
-#include <QWidget>
+#include "viewer/FormWindow.h"
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace viewer {
 
@@ -32,20 +28,13 @@ struct Host {
 };
 
 // The viewer's one window: a borderless, maximised window with a picture selector on the left,
-// the picture's path on top, the number of pictures at the bottom and the picture itself.
-class Form1 final : public QWidget {
+// the picture's path on top, the number of pictures at the bottom and the picture itself. Its
+// controls come from the control table (ControlTable.h); these are its procedures.
+class Form1 final : public FormWindow {
     Q_OBJECT
   public:
     explicit Form1(Host host);
     ~Form1() override;
-
-    // Raises the load event, then shows the window maximised.
-    void start();
-
-    // The window's state as the host codes it.
-    enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
-    State WindowState() const;
-    void setWindowStateMaximized();
 
     void NextBild();
     void LastBild();
@@ -70,31 +59,18 @@ class Form1 final : public QWidget {
     PathLabel* Label1 = nullptr;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void raiseLoad() override;
+    void raiseResize() override;
 
   private:
-    void createControl(const ControlDefinition& definition);
-    std::vector<QWidget*> tabStops();
-    void applyTabOrder();
-    void bindEvents();
+    using Procedure = void (Form1::*)();
+    // Runs the procedures bound to the window's own `event`.
     void raiseEvent(EventKind event);
-    void runHandler(void (Form1::*procedure)());
-    void raiseResizeIfChanged();
+    // Runs a procedure as the host runs an event's: a failure that escapes it reaches the
+    // default handling.
+    void runHandler(Procedure procedure);
 
     Host host_;
-    bool shown_ = false;
-    // A minimise has been handled and the window is not yet back on the screen: whatever the
-    // window manager reports meanwhile belongs to that same minimise.
-    bool returningFromMinimise_ = false;
-    // The size and state of the window when the resize event was last raised.
-    struct Shape {
-        QSize size;
-        State state;
-        bool operator==(const Shape&) const = default;
-    };
-    std::optional<Shape> lastResize_;
 };
 
 } // namespace viewer

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+#include <optional>
+
+namespace viewer {
+
+// What the host does for a window: a borderless top-level window that raises its load event
+// once before it is shown, is shown maximised with the focus on its first tab stop, and raises
+// its resize event at every change of its size or state, minimising included, and only then.
+class FormWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // The window's state as the host codes it.
+    enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
+    State WindowState() const;
+    // Restores a minimised window maximised; the resize event this raises runs before the call
+    // returns.
+    void setWindowStateMaximized();
+
+    // Raises the load event, then shows the window maximised.
+    void start();
+
+  protected:
+    FormWindow();
+
+    virtual void raiseLoad() = 0;
+    virtual void raiseResize() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void raiseResizeIfChanged();
+
+    bool shown_ = false;
+    // A minimise has been handled and the window is not yet back on the screen: whatever the
+    // window manager reports meanwhile belongs to that same minimise.
+    bool returningFromMinimise_ = false;
+    // The size and state of the window when the resize event was last raised.
+    struct Shape {
+        QSize size;
+        State state;
+        bool operator==(const Shape&) const = default;
+    };
+    std::optional<Shape> lastResize_;
+};
+
+} // namespace viewer
