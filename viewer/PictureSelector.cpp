@@ -1,5 +1,6 @@
 #include "viewer/PictureSelector.h"
 
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace viewer {
@@ -16,6 +17,7 @@ PictureSelector::PictureSelector(QWidget* parent) : QScrollBar(Qt::Vertical, par
     // Qt's context menu of a scroll bar only repeats what the keys and the track do, and it is
     // in English.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    clock_.start();
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         if (isSliderDown()) {
             emit scrolled();
@@ -23,6 +25,36 @@ PictureSelector::PictureSelector(QWidget* parent) : QScrollBar(Qt::Vertical, par
             emit changed();
         }
     });
+}
+
+bool PictureSelector::stepsByKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PictureSelector::keyPressEvent(QKeyEvent* event) {
+    if (!stepsByKey(event->key())) {
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    if (!heldKey_.counts(event->isAutoRepeat(), event->timestamp(), clock_.elapsed())) {
+        event->accept();
+        return;
+    }
+    // The step and the display of the picture it selects run before this returns.
+    QScrollBar::keyPressEvent(event);
+    heldKey_.handled(clock_.elapsed());
 }
 
 void PictureSelector::wheelEvent(QWheelEvent* event) {

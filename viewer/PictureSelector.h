@@ -1,5 +1,8 @@
 #pragma once
 
+#include "viewer/KeyRepeatBatch.h"
+
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 namespace viewer {
@@ -22,9 +25,16 @@ class PictureSelector final : public QScrollBar {
   protected:
     // One notch of the wheel moves one step, whatever the desktop's wheel setting.
     void wheelEvent(QWheelEvent* event) override;
+    // The auto-repeats of a held key that wait behind a display move the picture once.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The keys with which the scroll bar moves its value.
+    static bool stepsByKey(int key);
+
     int wheelRemainder_ = 0;
+    KeyRepeatBatch heldKey_;
+    QElapsedTimer clock_;
 };
 
 } // namespace viewer
