@@ -22,15 +22,18 @@ TEST_P(TextToNumber, ReadsTheNumberAtTheStart) {
         << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextToNumber,
-                         testing::Values(TextCase{"08", 8}, TextCase{"", 0}, TextCase{" ", 0},
-                                         TextCase{"2001", 2001}, TextCase{"  12", 12},
-                                         TextCase{"12 ", 12}, TextCase{"ab", 0}, TextCase{":5", 0},
-                                         TextCase{"1.5x", 1.5}, TextCase{".5", 0.5},
-                                         TextCase{"-3", -3}, TextCase{"+4", 4}, TextCase{"-", 0},
-                                         TextCase{".", 0}, TextCase{"1e3", 1000}, TextCase{"1e", 1},
-                                         TextCase{"2e-1", 0.2}, TextCase{"0", 0}, TextCase{"7.", 7},
-                                         TextCase{"3:", 3}, TextCase{"\t5", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextToNumber,
+    testing::Values(TextCase{"08", 8}, TextCase{"", 0}, TextCase{" ", 0}, TextCase{"2001", 2001},
+                    TextCase{"  12", 12}, TextCase{"12 ", 12}, TextCase{"ab", 0}, TextCase{":5", 0},
+                    TextCase{"1.5x", 1.5}, TextCase{".5", 0.5}, TextCase{"-3", -3},
+                    TextCase{"+4", 4}, TextCase{"-", 0}, TextCase{".", 0}, TextCase{"1e3", 1000},
+                    TextCase{"1e", 1}, TextCase{"2e-1", 0.2}, TextCase{"0", 0}, TextCase{"7.", 7},
+                    TextCase{"3:", 3}, TextCase{"\t5", 0}, TextCase{"1E3", 1000},
+                    TextCase{"1e+", 1}, TextCase{"1e+2", 100}, TextCase{"+.5", 0.5},
+                    TextCase{"+-4", 0}, TextCase{"++4", 0}, TextCase{"-+4", 0}, TextCase{"+", 0},
+                    TextCase{"0x10", 0}, TextCase{"1p3", 1}, TextCase{"inf", 0},
+                    TextCase{"-infinity", 0}, TextCase{"nan", 0}, TextCase{"+nan", 0}));
 
 TEST(TextToNumberTest, DecimalPointIsAPointInEveryLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
@@ -46,6 +49,28 @@ TEST(TextToNumberTest, HugeAndTinyNumbersSaturate) {
     EXPECT_EQ(host::textToNumber("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(host::textToNumber("-1e999"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(host::textToNumber("1e-999"), 0.0);
+    EXPECT_EQ(host::textToNumber("-1e-999"), 0.0);
+    EXPECT_EQ(host::textToNumber("1e+999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("1e99999999999999999999"),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("1e-99999999999999999999"), 0.0);
+    EXPECT_EQ(host::textToNumber("1.8e308"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("1.7976931348623157e308"), std::numeric_limits<double>::max());
+    EXPECT_EQ(host::textToNumber("4e-324"), std::numeric_limits<double>::denorm_min());
+}
+
+TEST(TextToNumberTest, LongNumbersGiveTheNearestDouble) {
+    const std::string zeros(400, '0');
+    EXPECT_EQ(host::textToNumber("12345678901234567890123"), 12345678901234567890123.0);
+    EXPECT_EQ(host::textToNumber("0.1000000000000000055511151231257827"), 0.1);
+    EXPECT_EQ(host::textToNumber("1" + zeros), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("-1" + zeros), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("0." + zeros + "1"), 0.0);
+    // Many digits and an exponent that brings them back into range.
+    EXPECT_EQ(host::textToNumber("1" + zeros + "e-400"), 1.0);
+    EXPECT_EQ(host::textToNumber("0." + zeros + "1e500"), 1e99);
+    EXPECT_EQ(host::textToNumber("1" + zeros + "e-1000"), 0.0);
+    EXPECT_EQ(host::textToNumber("0." + zeros + "1e1000"), std::numeric_limits<double>::infinity());
 }
 
 struct RoundCase {
