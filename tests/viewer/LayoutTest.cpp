@@ -9,6 +9,7 @@
 #include "viewer/PictureSelector.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -238,6 +239,31 @@ TEST(LayoutTest, TheCountLabelShowsItsWholeTextInsideItsBorderOnOneLine) {
         EXPECT_EQ(ink.width(), whole.width()) << "text cut off";
         EXPECT_EQ(ink.height(), whole.height()) << "text cut off";
     }
+}
+
+TEST(LayoutTest, MinimisingWithOnePictureKeepsItAndShowsItAgainOnce) {
+    TempFolder folder;
+    viewertest::writeSolid(folder, "only.bmp", 30, 20, Qt::magenta);
+    Viewer viewer(folder);
+    viewer::Form1& form = *viewer.form;
+    form.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy changes(form.VScroll1, &viewer::PictureSelector::changed);
+    QSignalSpy scrolls(form.VScroll1, &viewer::PictureSelector::scrolled);
+    const std::size_t loads = viewer.pictures.loads.size();
+
+    // As the window manager does it: the platform window is minimised and tells the widget.
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.pictures.loads.size() > loads; }));
+    QTest::qWait(50);
+    EXPECT_EQ(form.VScroll1->value(), 1);
+    EXPECT_EQ(changes.count(), 0) << "the step to the next picture lands where it was";
+    EXPECT_EQ(scrolls.count(), 0);
+    EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
+    // Shown again once, by the layout after maximising.
+    ASSERT_EQ(viewer.pictures.loads.size(), loads + 1);
+    EXPECT_EQ(viewer.pictures.loads.back(), folder / "only.bmp");
+    EXPECT_EQ(form.Label1->caption().toStdString(), folder / "only.bmp");
 }
 
 } // namespace

@@ -174,4 +174,23 @@ TEST(StartupTest, ThePlacardIsExactlyOneLineOfItsText) {
     EXPECT_TRUE(inkAtLeft);
 }
 
+TEST(StartupTest, TheNoticeComesBeforeTheSelectorAndTheCountAreSet) {
+    TempFolder folder;
+    makeBmps(folder, 1001);
+    Viewer viewer(folder);
+    int maximumWhileShown = 0;
+    QString countWhileShown;
+    viewer.messages.whileShown = [&](const viewertest::RecordingMessages::Box&) {
+        maximumWhileShown = viewer.form->VScroll1->maximum();
+        countWhileShown = viewer.form->Label2->text();
+    };
+    viewer.form->start();
+    ASSERT_EQ(viewer.messages.boxes.size(), 1u);
+    ASSERT_EQ(viewer.messages.boxes[0].title, "Hinweis");
+    EXPECT_EQ(maximumWhileShown, 1);
+    EXPECT_EQ(countWhileShown, "1");
+    EXPECT_EQ(viewer.form->VScroll1->maximum(), 1000);
+    EXPECT_EQ(viewer.form->Label2->text(), "1000");
+}
+
 } // namespace
