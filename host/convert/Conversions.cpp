@@ -1,12 +1,12 @@
 #include "host/convert/Conversions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
-
-#include <locale.h>
-#include <stdlib.h>
+#include <system_error>
 
 namespace host {
 
@@ -16,41 +16,34 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Length of the longest prefix of `text` that is a decimal number: sign, digits, an optional
-// fraction and an optional exponent. 0 when there is no digit before the exponent.
-std::size_t numberLength(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
+// Infinity for a number too large for a double, zero for one too small, as strtod gives them:
+// from_chars leaves its result alone in both cases. Which one it is follows from the decimal
+// exponent of the first significant digit of `number` (a whole decimal number, no '+').
+double saturated(std::string_view number) {
+    const bool negative = number.starts_with('-');
+    if (negative) {
+        number.remove_prefix(1);
     }
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-        ++digits;
+    const std::size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view digits = number.substr(0, exponentAt);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    const std::size_t first = digits.find_first_not_of("0.");
+    const long long lead = first < point ? static_cast<long long>(point - first - 1)
+                                         : -static_cast<long long>(first - point);
+
+    std::string_view exponentText = number.substr(std::min(exponentAt + 1, number.size()));
+    if (exponentText.starts_with('+')) {
+        exponentText.remove_prefix(1);
     }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) {
-            ++i;
-            ++digits;
-        }
+    // An exponent too long for a long long still tells by its sign.
+    constexpr long long Far = std::numeric_limits<long long>::max() / 2;
+    long long exponent = 0;
+    if (std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent)
+            .ec == std::errc::result_out_of_range) {
+        exponent = exponentText.starts_with('-') ? -Far : Far;
     }
-    if (digits == 0) {
-        return 0;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            ++j;
-        }
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j])) {
-                ++j;
-            }
-            i = j;
-        }
-    }
-    return i;
+    const double magnitude = lead + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
 }
 
 } // namespace
@@ -61,25 +54,27 @@ double textToNumber(std::string_view text) {
         return 0.0;
     }
     text.remove_prefix(start);
-    const std::size_t length = numberLength(text);
-    if (length == 0) {
+    // from_chars takes a '-' but no '+'.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return 0.0;
+        }
+    }
+    // A digit or a point must come first: from_chars would also read "inf" and "nan".
+    const std::size_t lead = text.starts_with('-') ? 1 : 0;
+    if (lead >= text.size() || !(isDigit(text[lead]) || text[lead] == '.')) {
         return 0.0;
     }
-    // Plain digits, as in every field of a time text, are exact as a double when there are
-    // at most 15 of them: add them up directly.
-    const std::string_view prefix = text.substr(0, length);
-    if (length <= 15 && prefix.find_first_not_of("0123456789") == std::string_view::npos) {
-        double value = 0;
-        for (const char digit : prefix) {
-            value = value * 10 + (digit - '0');
-        }
-        return value;
+    // from_chars reads in the C locale whatever the user's locale says, hexadecimal only when
+    // asked to, and gives the nearest double.
+    double value = 0.0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        return saturated(text.substr(0, static_cast<std::size_t>(end - text.data())));
     }
-    // Anything else is parsed in the C locale: the decimal point is always ".", whatever the user's
-    // locale says. strtod gives the nearest double, infinity or zero for what a double cannot hold.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string number(prefix);
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    return value; // still 0 when there is no number, as in "." or "-."
 }
 
 std::int32_t floatToInt32(float value) {

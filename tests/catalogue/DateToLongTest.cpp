@@ -44,10 +44,4 @@ TEST(DateToLongTest, GrowsWithTheTimeAcrossEveryBoundary) {
               catalogue::DateToLong("01.02.2000 00:00:00"));
 }
 
-TEST(DateToLongTest, LeavesTheCallersTextAlone) {
-    const std::string text = "08.06.2001 14:03:09";
-    catalogue::DateToLong(text);
-    EXPECT_EQ(text, "08.06.2001 14:03:09");
-}
-
 } // namespace

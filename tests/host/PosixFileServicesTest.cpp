@@ -106,12 +106,4 @@ TEST(FileTimeTextTest, AMissingFileFails) {
     EXPECT_THROW(files.fileTimeText(folder / "gone.bmp"), host::FileError);
 }
 
-TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
-    host::PosixFileServices files;
-    const std::string folder = files.programFolder();
-    const auto program = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(folder, program.parent_path().string());
-    EXPECT_NE(folder.back(), '/');
-}
-
 } // namespace

@@ -301,45 +301,18 @@ std::string bmpWithPixelOffset(const QImage& image, std::uint32_t offset) {
 }
 
 std::string interlacedGif(const QImage& image) {
-    // Storage order of the rows: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
-    // from 1. A decoder that honours the flag puts them back in place.
-    std::vector<int> order;
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = first; y < image.height(); y += step) {
-            order.push_back(y);
-        }
-    }
-    const QImage source = rgb32(image);
-    QImage stored(source.size(), QImage::Format_RGB32);
-    for (int k = 0; k < stored.height(); ++k) {
-        for (int x = 0; x < stored.width(); ++x) {
-            stored.setPixel(x, k, source.pixel(x, order[static_cast<std::size_t>(k)]));
-        }
-    }
-    std::string gif = testsupport::encodeGif({stored});
-    gif.at(firstImageDescriptor(gif) + 9) |= 0x40;
-    return gif;
+    return testsupport::encodeGif({image}, {.interlaced = true});
 }
 
 std::string gifWithEmptyScreen(const QImage& image) {
-    std::string gif = testsupport::encodeGif({image});
-    for (std::size_t at = 6; at < 10; ++at) {
-        gif[at] = '\0';
-    }
-    return gif;
+    return testsupport::encodeGif({image}, {.screen = QSize(0, 0)});
 }
 
 std::string gifWithoutImage(int width, int height) {
-    std::string gif = "GIF89a";
-    testsupport::appendLittle16(gif, static_cast<unsigned>(width));
-    testsupport::appendLittle16(gif, static_cast<unsigned>(height));
-    gif += static_cast<char>(0x80 | 0x70); // a global table of two colours
-    gif += '\0';
-    gif += '\0';
-    gif += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
-    return gif + '\x3B';
+    return testsupport::encodeGif({}, {.screen = QSize(width, height)});
 }
 
+// giflib writes whole files only: the cut is made here.
 std::string cutGif(const QImage& image, double share) {
     const std::string gif = testsupport::encodeGif({image});
     // Past the descriptor (10 bytes) and the code size byte: the compressed data.

@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-// Numbers in the byte order BMP and GIF files store them: lowest byte first.
+// Numbers in the byte order BMP files store them: lowest byte first.
 
 inline void appendLittle16(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);

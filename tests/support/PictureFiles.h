@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +54,19 @@ struct JpegOptions {
 // JPEG through libjpeg, YCbCr 4:2:0 unless `options` say otherwise.
 std::string encodeJpeg(const QImage& image, const JpegOptions& options = {});
 
-// GIF89a, one frame per image (all the same size, shown at 0,0, `delayCentiseconds` each; a
-// looping animation when there are several). A global palette holds the frames' colours exactly
-// when there are at most 256 of them, else a fixed 6x7x6 colour cube (nearest colour).
+struct GifOptions {
+    int delayCentiseconds = 10;
+    // Rows stored in the order of the four interlace passes and flagged as such.
+    bool interlaced = false;
+    // The logical screen's size; the frames' size when not given.
+    std::optional<QSize> screen = std::nullopt;
+};
+
+// GIF89a through giflib, one frame per image (all the same size, shown at 0,0, each for the
+// delay; a looping animation when there are several). A global palette holds the frames' colours
+// exactly when there are at most 256 of them, else a fixed 6x7x6 colour cube (nearest colour).
+// Without frames: a screen and a palette only, for which `options.screen` must be given.
+std::string encodeGif(const std::vector<QImage>& frames, const GifOptions& options);
 std::string encodeGif(const std::vector<QImage>& frames, int delayCentiseconds = 10);
 
 // Writers: encode into `folder` under `name`, replacing what was there; return the full path.

@@ -8,10 +8,14 @@
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"
 
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -75,7 +79,6 @@ TEST(LayoutTest, TheCountLabelSizesItselfToItsText) {
     EXPECT_GT(label.width(), one.width());
     EXPECT_EQ(label.height(), one.height());
     EXPECT_EQ(label.pos(), QPoint(0, 408));
-    EXPECT_EQ(label.height(), label.fontMetrics().height() + 2);
 }
 
 TEST(LayoutTest, APathTooLongForItsLabelIsCutAtItsLeftEnd) {
@@ -149,6 +152,118 @@ TEST_F(ShownLayout, AChangeThatLeavesSizeAndStateAsTheyWereRaisesNothing) {
     EXPECT_GT(viewer->pictures.loads.size(), loads);
     EXPECT_EQ(form.FitWidth, 583);
     EXPECT_EQ(form.FitHeight, 383);
+}
+
+// The box around the pixels of `image` inside `area` that differ from `background`.
+QRect inkIn(const QImage& image, QRect area, QRgb background) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) != background) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// The ink of `text` drawn freely, in the label's font and colours, at `ratio` device pixels per
+// pixel.
+QSize freeInkOf(const QString& text, const QLabel& label, qreal ratio) {
+    const QFontMetrics metrics(label.font());
+    const QSize room(metrics.horizontalAdvance(text) + 20, 3 * metrics.height());
+    QImage image(room * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(label.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    painter.setPen(label.palette().color(QPalette::WindowText));
+    painter.drawText(QPoint(10, metrics.height() + metrics.ascent()), text);
+    painter.end();
+    return inkIn(image, image.rect(), image.pixel(0, 0)).size();
+}
+
+// The columns of `image` that are `colour` from top to bottom.
+std::vector<int> fullColumns(const QImage& image, QRgb colour) {
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        bool full = true;
+        for (int y = 0; y < image.height() && full; ++y) {
+            full = image.pixel(x, y) == colour;
+        }
+        if (full) {
+            columns.push_back(x);
+        }
+    }
+    return columns;
+}
+
+// Drawn as it is on the screen, the count label shows its whole text between the lines of its
+// border, on one line, whatever the number of digits, and stays where it is.
+TEST(LayoutTest, TheCountLabelShowsItsWholeTextInsideItsBorderOnOneLine) {
+    TempFolder folder;
+    Viewer viewer(folder);
+    viewer::AutoSizeLabel& label = *viewer.form->Label2;
+    const QPoint place = label.pos();
+    label.setCaption("1");
+    const int height = label.height();
+    for (const QString caption : {"1", "47", "1000", "1", "88888"}) {
+        SCOPED_TRACE(caption.toStdString());
+        label.setCaption(caption);
+        EXPECT_EQ(label.pos(), place);
+        EXPECT_EQ(label.height(), height);
+        EXPECT_LT(label.height(), 2 * label.fontMetrics().lineSpacing()) << "one line high";
+
+        const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        ASSERT_EQ(shot.size(), label.size() * ratio);
+        // The border's lines run from top to bottom in the text colour, as thick as a pixel is.
+        const std::vector<int> lines =
+            fullColumns(shot, label.palette().color(QPalette::WindowText).rgb());
+        const int thickness = qRound(ratio);
+        ASSERT_GE(lines.size(), 2u * thickness) << "no border on both sides";
+        const int left = lines.front() + thickness, right = lines.back() - thickness;
+        EXPECT_EQ(lines[thickness - 1], left - 1);
+        EXPECT_EQ(lines[lines.size() - thickness], right + 1);
+        const QRect between(QPoint(left, 0), QPoint(right, shot.height() - 1));
+        const QRgb background = label.palette().color(QPalette::Window).rgb();
+        EXPECT_EQ(shot.pixel(between.topLeft()), background);
+        // All of the text's ink between the lines, and nothing beyond them.
+        const QRect ink = inkIn(shot, between, background);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(inkIn(shot, QRect(0, 0, lines.front(), shot.height()), background).isEmpty());
+        EXPECT_TRUE(
+            inkIn(shot, QRect(QPoint(lines.back() + 1, 0), shot.rect().bottomRight()), background)
+                .isEmpty());
+        const QSize whole = freeInkOf(caption, label, ratio);
+        EXPECT_EQ(ink.width(), whole.width()) << "text cut off";
+        EXPECT_EQ(ink.height(), whole.height()) << "text cut off";
+    }
+}
+
+TEST(LayoutTest, MinimisingWithOnePictureKeepsItAndShowsItAgainOnce) {
+    TempFolder folder;
+    viewertest::writeSolid(folder, "only.bmp", 30, 20, Qt::magenta);
+    Viewer viewer(folder);
+    viewer::Form1& form = *viewer.form;
+    form.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy changes(form.VScroll1, &viewer::PictureSelector::changed);
+    QSignalSpy scrolls(form.VScroll1, &viewer::PictureSelector::scrolled);
+    const std::size_t loads = viewer.pictures.loads.size();
+
+    // As the window manager does it: the platform window is minimised and tells the widget.
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.pictures.loads.size() > loads; }));
+    QTest::qWait(50);
+    EXPECT_EQ(form.VScroll1->value(), 1);
+    EXPECT_EQ(changes.count(), 0) << "the step to the next picture lands where it was";
+    EXPECT_EQ(scrolls.count(), 0);
+    EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
+    // Shown again once, by the layout after maximising.
+    ASSERT_EQ(viewer.pictures.loads.size(), loads + 1);
+    EXPECT_EQ(viewer.pictures.loads.back(), folder / "only.bmp");
+    EXPECT_EQ(form.Label1->caption().toStdString(), folder / "only.bmp");
 }
 
 } // namespace

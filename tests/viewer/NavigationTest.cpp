@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -19,6 +20,21 @@ namespace {
 
 using testsupport::TempFolder;
 using viewertest::Viewer;
+
+// Where `part` of the selector lies, as its style draws it.
+QRect partOf(const viewer::PictureSelector& bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
 
 class Navigation : public testing::Test {
   protected:
@@ -107,20 +123,8 @@ TEST_F(Navigation, OneWheelNotchMovesOnePicture) {
 TEST_F(Navigation, DraggingTheThumbShowsEachPictureBeforeRelease) {
     start(6);
     viewer::PictureSelector& bar = *form().VScroll1;
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.subControls = QStyle::SC_All;
-    const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                    QStyle::SC_ScrollBarSlider, &bar);
-    const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                     QStyle::SC_ScrollBarGroove, &bar);
+    const QRect thumb = partOf(bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = partOf(bar, QStyle::SC_ScrollBarGroove);
     QPoint at = thumb.center();
     QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -168,6 +172,34 @@ TEST_F(Navigation, ClickingThePictureOrALabelDoesNothing) {
     EXPECT_EQ(form().VScroll1->value(), 1);
     EXPECT_EQ(loads(), before);
     EXPECT_EQ(QApplication::focusWidget(), form().VScroll1);
+}
+
+TEST_F(Navigation, AnArrowClickAtTheEndChangesNothing) {
+    start(3);
+    viewer::PictureSelector& bar = *form().VScroll1;
+    struct End {
+        const char* name;
+        QStyle::SubControl arrow;
+        int last;
+    };
+    for (const End& end : {End{"down arrow at the maximum", QStyle::SC_ScrollBarAddLine, 3},
+                           End{"up arrow at the minimum", QStyle::SC_ScrollBarSubLine, 1}}) {
+        SCOPED_TRACE(end.name);
+        const QPoint arrow = partOf(bar, end.arrow).center();
+        bar.setValue(2);
+        QTest::mouseClick(&bar, Qt::LeftButton, Qt::KeyboardModifiers(), arrow);
+        ASSERT_EQ(bar.value(), end.last) << "the click hits the arrow";
+
+        QSignalSpy changes(&bar, &viewer::PictureSelector::changed);
+        QSignalSpy scrolls(&bar, &viewer::PictureSelector::scrolled);
+        const std::size_t before = loads();
+        QTest::mouseClick(&bar, Qt::LeftButton, Qt::KeyboardModifiers(), arrow);
+        EXPECT_EQ(bar.value(), end.last);
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(scrolls.count(), 0);
+        EXPECT_EQ(loads(), before) << "no picture loaded";
+        EXPECT_EQ(shownPath(), path(end.last));
+    }
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -50,10 +53,25 @@ TEST(StartupTest, AnEmptyFolderGivesOnlyTheErrorBoxAndTheEnd) {
     EXPECT_EQ(viewer.form->Label2->text(), "1") << "no step after the end ran";
 }
 
+// Ends the process with status 3 as soon as any window of it is shown.
+class FailWhenAWindowShows final : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            std::fprintf(stderr, "a window was shown: %s\n", watched->metaObject()->className());
+            std::_Exit(3);
+        }
+        return false;
+    }
+};
+
 TEST(StartupTest, AnEmptyFolderEndsTheRealProcessBeforeAnyWindowShows) {
     TempFolder folder;
     EXPECT_EXIT(
         {
+            FailWhenAWindowShows guard;
+            QApplication::instance()->installEventFilter(&guard);
             viewertest::FilesIn files(folder.path());
             viewertest::CountingLoader pictures;
             viewertest::RecordingMessages messages;
@@ -154,6 +172,25 @@ TEST(StartupTest, ThePlacardIsExactlyOneLineOfItsText) {
         }
     }
     EXPECT_TRUE(inkAtLeft);
+}
+
+TEST(StartupTest, TheNoticeComesBeforeTheSelectorAndTheCountAreSet) {
+    TempFolder folder;
+    makeBmps(folder, 1001);
+    Viewer viewer(folder);
+    int maximumWhileShown = 0;
+    QString countWhileShown;
+    viewer.messages.whileShown = [&](const viewertest::RecordingMessages::Box&) {
+        maximumWhileShown = viewer.form->VScroll1->maximum();
+        countWhileShown = viewer.form->Label2->text();
+    };
+    viewer.form->start();
+    ASSERT_EQ(viewer.messages.boxes.size(), 1u);
+    ASSERT_EQ(viewer.messages.boxes[0].title, "Hinweis");
+    EXPECT_EQ(maximumWhileShown, 1);
+    EXPECT_EQ(countWhileShown, "1");
+    EXPECT_EQ(viewer.form->VScroll1->maximum(), 1000);
+    EXPECT_EQ(viewer.form->Label2->text(), "1000");
 }
 
 } // namespace

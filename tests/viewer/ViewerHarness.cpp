@@ -13,6 +13,9 @@ void RecordingMessages::show(const QString& text, const QString& title) {
     boxes.push_back({title, text, window != nullptr && window->isVisible()});
     std::fprintf(stderr, "message box %s: %s\n", title.toUtf8().constData(),
                  text.toUtf8().constData());
+    if (whileShown) {
+        whileShown(boxes.back());
+    }
 }
 
 Viewer::Viewer(const testsupport::TempFolder& folder) : files(folder.path()) {

@@ -14,6 +14,7 @@
 
 #include <ctime>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,8 @@ class RecordingMessages final : public host::MessageBoxService {
 
     std::vector<Box> boxes;
     const QWidget* window = nullptr;
+    // Runs while the box is up, after it is recorded: what a person sees behind it.
+    std::function<void(const Box&)> whileShown;
 };
 
 // Thrown where the process would end.
