@@ -26,15 +26,19 @@ void PathLabel::setCaption(const QString& caption) {
     QAccessible::updateAccessibility(&changed);
 }
 
+QRect PathLabel::textArea() const {
+    return contentsRect().adjusted(LabelPadding, 0, -LabelPadding, 0);
+}
+
 QString PathLabel::shownText() const {
     return fontMetrics().elidedText(caption_, rightAligned_ ? Qt::ElideLeft : Qt::ElideRight,
-                                    contentsRect().width());
+                                    textArea().width());
 }
 
 void PathLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRect area = contentsRect();
+    const QRect area = textArea();
     const QString shown = shownText();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(area,

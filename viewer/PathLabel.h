@@ -23,6 +23,9 @@ class PathLabel final : public QFrame {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Where the text goes: inside the border, with room on both sides.
+    QRect textArea() const;
+
     QString caption_;
     bool rightAligned_ = false;
 };

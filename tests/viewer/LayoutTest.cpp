@@ -198,6 +198,11 @@ std::vector<int> fullColumns(const QImage& image, QRgb colour) {
     return columns;
 }
 
+// The rows of `image` that are `colour` from left to right.
+std::vector<int> fullRows(const QImage& image, QRgb colour) {
+    return fullColumns(image.transformed(QTransform().rotate(90)), colour);
+}
+
 // Drawn as it is on the screen, the count label shows its whole text between the lines of its
 // border, on one line, whatever the number of digits, and stays where it is.
 TEST(LayoutTest, TheCountLabelShowsItsWholeTextInsideItsBorderOnOneLine) {
@@ -225,7 +230,15 @@ TEST(LayoutTest, TheCountLabelShowsItsWholeTextInsideItsBorderOnOneLine) {
         const int left = lines.front() + thickness, right = lines.back() - thickness;
         EXPECT_EQ(lines[thickness - 1], left - 1);
         EXPECT_EQ(lines[lines.size() - thickness], right + 1);
-        const QRect between(QPoint(left, 0), QPoint(right, shot.height() - 1));
+        // So do the top and bottom lines, from the left edge to the right.
+        const std::vector<int> rows =
+            fullRows(shot, label.palette().color(QPalette::WindowText).rgb());
+        EXPECT_EQ(lines.front(), 0);
+        EXPECT_EQ(lines.back(), shot.width() - 1);
+        ASSERT_GE(rows.size(), 2u * thickness) << "no border at the top and the bottom";
+        EXPECT_EQ(rows.front(), 0);
+        EXPECT_EQ(rows.back(), shot.height() - 1);
+        const QRect between(QPoint(left, thickness), QPoint(right, shot.height() - 1 - thickness));
         const QRgb background = label.palette().color(QPalette::Window).rgb();
         EXPECT_EQ(shot.pixel(between.topLeft()), background);
         // All of the text's ink between the lines, and nothing beyond them.
@@ -235,9 +248,43 @@ TEST(LayoutTest, TheCountLabelShowsItsWholeTextInsideItsBorderOnOneLine) {
         EXPECT_TRUE(
             inkIn(shot, QRect(QPoint(lines.back() + 1, 0), shot.rect().bottomRight()), background)
                 .isEmpty());
+        EXPECT_GT(ink.left(), left) << "the text touches the left line";
+        EXPECT_LT(ink.right(), right) << "the text touches the right line";
         const QSize whole = freeInkOf(caption, label, ratio);
         EXPECT_EQ(ink.width(), whole.width()) << "text cut off";
         EXPECT_EQ(ink.height(), whole.height()) << "text cut off";
+    }
+}
+
+// The path label draws its border on all four sides and its text inside it, against the right
+// line but not touching it, also when the text is cut.
+TEST(LayoutTest, ThePathLabelShowsItsTextInsideItsBorderAgainstTheRight) {
+    TempFolder folder;
+    Viewer viewer(folder);
+    viewer::PathLabel& label = *viewer.form->Label1;
+    const QString longPath = "/home/anna/" + QString("Ordner/").repeated(60) + "bild.jpg";
+    for (const QString& caption : {QString("/kurz.jpg"), longPath}) {
+        SCOPED_TRACE(caption.toStdString());
+        label.setCaption(caption);
+        const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        const QRgb line = label.palette().color(QPalette::WindowText).rgb();
+        const std::vector<int> columns = fullColumns(shot, line);
+        const std::vector<int> rows = fullRows(shot, line);
+        ASSERT_FALSE(columns.empty());
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(columns.front(), 0);
+        EXPECT_EQ(columns.back(), shot.width() - 1);
+        EXPECT_EQ(rows.front(), 0);
+        EXPECT_EQ(rows.back(), shot.height() - 1);
+        const int thickness = qRound(ratio);
+        const QRect between(QPoint(thickness, thickness),
+                            QPoint(shot.width() - 1 - thickness, shot.height() - 1 - thickness));
+        const QRect ink = inkIn(shot, between, label.palette().color(QPalette::Window).rgb());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), between.left()) << "the text touches the left line";
+        EXPECT_LT(ink.right(), between.right()) << "the text touches the right line";
+        EXPECT_GE(ink.right(), between.right() - qRound(8 * ratio)) << "not against the right";
     }
 }
 
@@ -266,8 +313,6 @@ TEST(LayoutTest, MinimisingWithOnePictureKeepsItAndShowsItAgainOnce) {
     EXPECT_EQ(form.Label1->caption().toStdString(), folder / "only.bmp");
 }
 
-} // namespace
-
 // Some window managers report a minimise twice on its way: it still advances one picture.
 TEST_F(ShownLayout, AMinimiseReportedAgainBeforeTheWindowIsBackAdvancesOnce) {
     viewer::Form1& form = *viewer->form;
@@ -287,3 +332,5 @@ TEST_F(ShownLayout, AMinimiseReportedAgainBeforeTheWindowIsBackAdvancesOnce) {
     EXPECT_EQ(form.VScroll1->value(), 3);
     EXPECT_EQ(form.WindowState(), viewer::Form1::State::Maximized);
 }
+
+} // namespace
