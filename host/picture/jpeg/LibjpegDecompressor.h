@@ -42,8 +42,8 @@ struct LibjpegDecompressor {
 };
 
 // Creates the decompressor of `d`, reading the file open at `fd` from its current offset, with
-// every hook in place. False when libjpeg fails, `d.message` saying why. `d` is destroyed with
-// destroyDecompressor whether this succeeds or not.
+// every hook in place. False when libjpeg fails, `d.message` saying why. Either way, `d` is then
+// to be destroyed with destroyDecompressor.
 bool createDecompressor(LibjpegDecompressor& d, int fd);
 
 // Safe on a decompressor that was never created or failed half-way.
