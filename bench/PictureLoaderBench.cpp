@@ -2,7 +2,7 @@
 // for the large JPEGs the alternatives it was measured against (Qt's own scaled read, a full
 // decode scaled afterwards, and libjpeg's djpeg at the same DCT scale).
 #include "host/picture/FilePictureLoader.h"
-#include "host/picture/JpegScale.h"
+#include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PictureFiles.h"

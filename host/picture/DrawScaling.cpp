@@ -1,7 +1,7 @@
 #include "host/picture/DrawScaling.h"
 
+#include "host/picture/Picture.h"
 #include "host/picture/PictureLimits.h"
-#include "host/picture/PictureLoader.h"
 
 namespace host {
 

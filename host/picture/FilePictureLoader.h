@@ -10,6 +10,9 @@ namespace host {
 // MaxPictureBytes for a picture's pixels.
 class FilePictureLoader final : public PictureLoader {
   public:
+    // The first loader of a process makes the process-wide decoder settings the loaders rely on.
+    FilePictureLoader();
+
     Picture load(const std::string& path, const DrawSizeFor& drawSize) override;
 };
 

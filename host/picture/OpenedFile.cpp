@@ -1,6 +1,6 @@
 #include "host/picture/OpenedFile.h"
 
-#include "host/picture/PictureLoader.h"
+#include "host/picture/Picture.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,22 +2,9 @@
 
 #include "host/picture/Picture.h"
 
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace host {
-
-// A file that could not be opened, read or decoded as a picture.
-class PictureLoadError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Given a picture's natural size, the size in device pixels at which it will be drawn. An empty
-// size means the picture will not be visible; the file must still be decoded to find out whether
-// it can be shown.
-using DrawSizeFor = std::function<QSize(QSize naturalSize)>;
 
 // Reads and decodes picture files. Every call reads the file anew; nothing is cached.
 class PictureLoader {

@@ -2,7 +2,7 @@
 // large JPEG only at the scale that size needs.
 #include "tests/picture/Loading.h"
 
-#include "host/picture/JpegScale.h"
+#include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PictureFiles.h"

@@ -61,6 +61,16 @@ std::string gifClaiming(unsigned width, unsigned height) {
     return gif;
 }
 
+// A GIF whose 64 by 48 frame lies in the top left corner of a screen of `side` by `side` pixels.
+std::string gifOnAScreenOf(unsigned side) {
+    std::string gif = testsupport::encodeGif({sample()});
+    for (const std::size_t at : {std::size_t{6}, std::size_t{8}}) {
+        gif[at] = static_cast<char>(side & 0xFF);
+        gif[at + 1] = static_cast<char>(side >> 8);
+    }
+    return gif;
+}
+
 std::string jpegBytes(const testsupport::JpegOptions& options = {}) {
     return testsupport::encodeJpeg(sample(), options);
 }
@@ -143,6 +153,43 @@ TEST(PixelLimitTest, AJpegTooLargeAtItsDrawSizeFails) {
         folder.write("huge.jpg", picturetest::withFrameSize(jpegBytes(), 65500, 65500));
     EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
+
+// Qt's GIF reader makes a picture of the screen's size, however small the frames are, so the
+// limit the loader sets on Qt's readers is what refuses an absurd screen; one below it loads
+// although it is above the 128 MiB that Qt's readers allow by default.
+struct GifScreenCase {
+    const char* label;
+    unsigned side;
+    bool loads;
+};
+
+void PrintTo(const GifScreenCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class GifScreenTest : public testing::TestWithParam<GifScreenCase> {};
+
+TEST_P(GifScreenTest, LoadsUpToThePixelLimit) {
+    const GifScreenCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.write("screen.gif", gifOnAScreenOf(c.side));
+    const QSize drawn(700, 700);
+    if (c.loads) {
+        const host::Picture picture = loadAt(path, drawn);
+        EXPECT_EQ(picture.naturalSize, QSize(c.side, c.side));
+        EXPECT_EQ(picture.image.size(), drawn);
+    } else {
+        EXPECT_THROW(loadAt(path, drawn), host::PictureLoadError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GifScreenTest,
+                         testing::Values(
+                             // 187 MiB of pixels.
+                             GifScreenCase{"WithinTheLimit", 7000, true},
+                             // 309 MiB of pixels.
+                             GifScreenCase{"BeyondTheLimit", 9000, false}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 TEST(ScanLimitTest, AFileWithManyButNotTooManyScansLoads) {
     TempFolder folder;

@@ -2,7 +2,7 @@
 #include "tests/picture/JpegBytes.h"
 #include "tests/picture/Loading.h"
 
-#include "host/picture/ExifOrientation.h"
+#include "host/picture/jpeg/Exif.h"
 
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PictureFiles.h"

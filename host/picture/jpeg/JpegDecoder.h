@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/picture/PictureLoader.h"
+#include "host/picture/Picture.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/picture/JpegScale.h"
+#include "host/picture/jpeg/JpegScale.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/picture/Orientation.h"
+#include "host/picture/jpeg/Orientation.h"
 
 #include <QTransform>
 
@@ -16,12 +16,9 @@ QImage turnedCounterClockwise(const QImage& image) {
 
 } // namespace
 
-bool swapsAxes(int orientation) {
-    return orientation >= 5 && orientation <= 8;
-}
-
-QSize uprightSize(QSize stored, int orientation) {
-    return swapsAxes(orientation) ? stored.transposed() : stored;
+QSize orientedSize(QSize size, int orientation) {
+    const bool turnedByAQuarter = orientation >= 5 && orientation <= 8;
+    return turnedByAQuarter ? size.transposed() : size;
 }
 
 QImage toUpright(const QImage& stored, int orientation) {

@@ -1,0 +1,214 @@
+#include "host/picture/jpeg/LibjpegDecompressor.h"
+
+#include "host/picture/PictureLimits.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// libjpeg's working memory (coefficient buffers of progressive files above all) is capped like
+// the pixels: without a cap a huge progressive file would allocate gigabytes.
+constexpr long MaxJpegWorkingMemory = MaxPictureBytes;
+
+// A progressive or multi-scan JPEG with more scans than this is refused: each scan is a pass over
+// the whole picture, so a crafted file could otherwise keep the decoder busy for minutes.
+constexpr int MaxJpegScans = 1000;
+
+constexpr unsigned char ExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::size_t ExifSignatureSize = sizeof ExifSignature;
+
+// The decompressor whose hook libjpeg is calling, for `cinfo` of either pointer type it passes.
+template <class Cinfo>
+LibjpegDecompressor& decompressorOf(Cinfo cinfo) {
+    return *static_cast<LibjpegDecompressor*>(cinfo->client_data);
+}
+
+// The error trap. libjpeg's own error manager ends the process on a fatal error.
+
+void leaveWithError(j_common_ptr cinfo) {
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    (*cinfo->err->format_message)(cinfo, d.message);
+    std::longjmp(d.jump, 1);
+}
+
+void countWarning(j_common_ptr cinfo, int level) {
+    if (level < 0) {
+        ++cinfo->err->num_warnings;
+    }
+}
+
+void printNothing(j_common_ptr) {}
+
+// The file source. libjpeg's stdio source takes a read error for the end of the file and does
+// not tell that the end was reached, which imageDataFollows needs to know.
+
+void startReading(j_decompress_ptr) {}
+
+boolean fillBuffer(j_decompress_ptr cinfo) {
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    ssize_t got = 0;
+    if (!d.atEnd) {
+        do {
+            got = ::read(d.fd, d.buffer, sizeof d.buffer);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            failJpegStep(d, "cannot read the file");
+        }
+    }
+    if (got == 0) {
+        // Premature end: warn as libjpeg's own sources do, and end the image here.
+        d.atEnd = true;
+        d.buffer[0] = 0xFF;
+        d.buffer[1] = JPEG_EOI;
+        got = 2;
+        (*cinfo->err->emit_message)(reinterpret_cast<j_common_ptr>(cinfo), -1);
+    }
+    d.source.next_input_byte = d.buffer;
+    d.source.bytes_in_buffer = static_cast<size_t>(got);
+    return TRUE;
+}
+
+void skipBytes(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr& source = *cinfo->src;
+    if (count <= 0) {
+        return;
+    }
+    while (static_cast<size_t>(count) > source.bytes_in_buffer) {
+        count -= static_cast<long>(source.bytes_in_buffer);
+        fillBuffer(cinfo);
+    }
+    source.next_input_byte += count;
+    source.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void stopReading(j_decompress_ptr) {}
+
+// The EXIF block. jpeg_save_markers would keep every APP1 segment of a file in memory, however
+// many it has; this keeps the first EXIF block in a fixed buffer and skips the rest.
+
+void needBytes(j_decompress_ptr cinfo) {
+    if (cinfo->src->bytes_in_buffer == 0) {
+        (*cinfo->src->fill_input_buffer)(cinfo);
+    }
+}
+
+JOCTET nextByte(j_decompress_ptr cinfo) {
+    needBytes(cinfo);
+    --cinfo->src->bytes_in_buffer;
+    return *cinfo->src->next_input_byte++;
+}
+
+// Called by libjpeg at each APP1 marker, with the input just past the marker.
+boolean readApp1(j_decompress_ptr cinfo) {
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    const JOCTET lengthBytes[2] = {nextByte(cinfo), nextByte(cinfo)};
+    const unsigned length = qFromBigEndian<quint16>(lengthBytes);
+    // The length counts its own two bytes.
+    std::size_t remaining = length > 2 ? length - 2 : 0;
+
+    // Collects signature and block together; a segment that is not EXIF is dropped afterwards.
+    unsigned char head[ExifSignatureSize];
+    std::size_t headSize = 0;
+    std::size_t kept = 0;
+    const bool wanted = !d.exifFound;
+    while (remaining > 0) {
+        needBytes(cinfo);
+        const std::size_t take = std::min(remaining, cinfo->src->bytes_in_buffer);
+        const JOCTET* bytes = cinfo->src->next_input_byte;
+        std::size_t used = 0;
+        if (wanted && headSize < ExifSignatureSize) {
+            used = std::min(take, ExifSignatureSize - headSize);
+            std::memcpy(head + headSize, bytes, used);
+            headSize += used;
+        }
+        if (wanted && headSize == ExifSignatureSize) {
+            const std::size_t copy = std::min(take - used, sizeof d.exif - kept);
+            std::memcpy(d.exif + kept, bytes + used, copy);
+            kept += copy;
+        }
+        cinfo->src->next_input_byte += take;
+        cinfo->src->bytes_in_buffer -= take;
+        remaining -= take;
+    }
+    if (wanted && headSize == ExifSignatureSize &&
+        std::memcmp(head, ExifSignature, ExifSignatureSize) == 0) {
+        d.exifFound = true;
+        d.exifSize = kept;
+    }
+    return TRUE;
+}
+
+// The scan limit.
+
+void checkScans(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (cinfo->is_decompressor && decompress->input_scan_number > MaxJpegScans) {
+        failJpegStep(decompressorOf(cinfo), "the file has too many scans");
+    }
+}
+
+} // namespace
+
+bool createDecompressor(LibjpegDecompressor& d, int fd) {
+    // jpeg_CreateDecompress keeps err and client_data; every hook finds `d` through the latter.
+    d.cinfo.client_data = &d;
+    d.cinfo.err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = leaveWithError;
+    d.errors.emit_message = countWarning;
+    d.errors.output_message = printNothing;
+    d.message[0] = '\0';
+    return runTrapped(d, [&d, fd] {
+        jpeg_CreateDecompress(&d.cinfo, JPEG_LIB_VERSION, sizeof d.cinfo);
+        d.cinfo.mem->max_memory_to_use = MaxJpegWorkingMemory;
+
+        d.fd = fd;
+        d.atEnd = false;
+        d.source.init_source = startReading;
+        d.source.fill_input_buffer = fillBuffer;
+        d.source.skip_input_data = skipBytes;
+        d.source.resync_to_restart = jpeg_resync_to_restart;
+        d.source.term_source = stopReading;
+        d.source.next_input_byte = nullptr;
+        d.source.bytes_in_buffer = 0;
+        d.cinfo.src = &d.source;
+
+        d.exifFound = false;
+        d.exifSize = 0;
+        jpeg_set_marker_processor(&d.cinfo, JPEG_APP0 + 1, readApp1);
+
+        d.scanLimit.progress_monitor = checkScans;
+        d.cinfo.progress = &d.scanLimit;
+    });
+}
+
+void destroyDecompressor(LibjpegDecompressor& d) {
+    jpeg_destroy_decompress(&d.cinfo);
+}
+
+void failJpegStep(LibjpegDecompressor& d, const char* message) {
+    std::strncpy(d.message, message, sizeof d.message - 1);
+    d.message[sizeof d.message - 1] = '\0';
+    std::longjmp(d.jump, 1);
+}
+
+bool imageDataFollows(LibjpegDecompressor& d) {
+    if (d.source.bytes_in_buffer == 0 && !d.atEnd) {
+        fillBuffer(&d.cinfo);
+    }
+    if (d.atEnd) {
+        return false;
+    }
+    const JOCTET* next = d.source.next_input_byte;
+    const bool endsAtOnce = d.source.bytes_in_buffer >= 2 && next[0] == 0xFF && next[1] == JPEG_EOI;
+    return !endsAtOnce;
+}
+
+} // namespace host

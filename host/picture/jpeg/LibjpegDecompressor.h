@@ -1,0 +1,73 @@
+#pragma once
+
+// clang-format off
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstddef>
+
+namespace host {
+
+// One libjpeg decompressor with the hooks it calls back while it decodes a file: the error trap,
+// the file source, the keeper of the EXIF block and the scan limit. Plain data only, so that an
+// error's jump may leave any step that uses it; about 130 KB, so it belongs on the heap.
+struct LibjpegDecompressor {
+    jpeg_decompress_struct cinfo;
+
+    // Fatal errors jump back to the step that was running, with their text kept, instead of
+    // ending the process. Warnings (corrupt data, a premature end) are counted silently;
+    // libjpeg recovers from them on its own.
+    jpeg_error_mgr errors;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+
+    // The file, read in blocks from its current offset. At its end libjpeg gets an end-of-image
+    // marker, so a cut-off file decodes as far as its data goes (libjpeg fills the missing rest).
+    jpeg_source_mgr source;
+    int fd;
+    // The whole file has been read; what libjpeg gets now is the end-of-image marker.
+    bool atEnd;
+    JOCTET buffer[64 * 1024];
+
+    // The first EXIF block (APP1 segment starting "Exif\0\0"), without the signature. Held in a
+    // fixed buffer: however many APP1 segments a file has, they cost no memory.
+    bool exifFound;
+    std::size_t exifSize;
+    unsigned char exif[65536];
+
+    // Ends decoding with an error once the input has too many scans.
+    jpeg_progress_mgr scanLimit;
+};
+
+// Creates the decompressor of `d`, reading the file open at `fd` from its current offset, with
+// every hook in place. False when libjpeg fails, `d.message` saying why. Either way, `d` is then
+// to be destroyed with destroyDecompressor.
+bool createDecompressor(LibjpegDecompressor& d, int fd);
+
+// Safe on a decompressor that was never created or failed half-way.
+void destroyDecompressor(LibjpegDecompressor& d);
+
+// Runs `step`, a few plain calls into libjpeg, and tells whether it ran to its end. When libjpeg
+// reports an error the step is left at once and false is returned, `d.message` saying why.
+// The jump skips the frames in between, so `step` must not create objects with destructors, and
+// nothing past the error may be used but destroyDecompressor.
+template <class Step>
+bool runTrapped(LibjpegDecompressor& d, Step&& step) {
+    if (setjmp(d.jump) != 0) {
+        return false;
+    }
+    step();
+    return true;
+}
+
+// Ends the running step with `message`, as a libjpeg error would. Only inside a trapped step.
+[[noreturn]] void failJpegStep(LibjpegDecompressor& d, const char* message);
+
+// Whether entropy-coded data follows the header that jpeg_read_header has just read: a file that
+// ends there, or whose next marker ends the image, has no picture to show. Only inside a trapped
+// step (it may read the file).
+bool imageDataFollows(LibjpegDecompressor& d);
+
+} // namespace host

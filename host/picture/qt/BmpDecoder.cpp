@@ -1,0 +1,75 @@
+#include "host/picture/qt/QtDecoders.h"
+
+#include "host/picture/PictureLimits.h"
+#include "host/picture/qt/QtReader.h"
+
+#include <QtEndian>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// Where the file header says the pixels begin.
+constexpr std::size_t PixelOffsetAt = 10;
+constexpr std::size_t FileHeaderSize = 14;
+
+// Whether the BMP file open at `fd` holds any byte at the offset its header gives for the pixels.
+bool holdsPixels(int fd) {
+    unsigned char header[FileHeaderSize];
+    struct stat status {};
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        ::fstat(fd, &status) != 0) {
+        return false;
+    }
+    return std::uint64_t{qFromLittleEndian<quint32>(header + PixelOffsetAt)} <
+           static_cast<std::uint64_t>(status.st_size);
+}
+
+// An image of `size` and `format` whose every pixel is black, or palette entry 0.
+QImage blankImage(QSize size, QImage::Format format) {
+    QImage image(size, format);
+    if (image.depth() <= 8) {
+        image.fill(0u);
+    } else {
+        image.fill(Qt::black);
+    }
+    return image;
+}
+
+} // namespace
+
+// Qt's BMP reader writes only the pixels the file holds: the rows missing from a cut-off file
+// and the pixels that run-length data skips would keep whatever the memory held before, a
+// different picture on every display. It reads into an image of the picture's own size and
+// format when it is given one, so it is given one that is blank already; should it ever make
+// an image of its own instead, the file is refused rather than shown with undefined pixels.
+Picture decodeBmp(int fd, const DrawSizeFor& drawSize) {
+    if (!holdsPixels(fd)) {
+        throw PictureLoadError("the file ends before its pixels begin");
+    }
+    QtReader reader(fd, "bmp");
+    // The header's height is negative for a picture stored top row first.
+    const QSize claimed = reader.claimedSize();
+    const std::int64_t height = std::llabs(static_cast<long long>(claimed.height()));
+    const QSize size(claimed.width(), height > INT32_MAX ? -1 : static_cast<int>(height));
+    if (!fitsPictureLimit(size)) {
+        throw PictureLoadError("the picture claims an empty or too large size");
+    }
+    QImage image = blankImage(size, reader.imageFormat());
+    const uchar* const prepared = image.constBits();
+    reader.readInto(image);
+    if (image.constBits() != prepared) {
+        throw PictureLoadError("the BMP reader would leave the pixels it does not read undefined");
+    }
+    return pictureAtDrawSize(std::move(image), drawSize);
+}
+
+} // namespace host
