@@ -96,7 +96,7 @@ std::vector<QWidget*> tabStops(QWidget& window) {
               [](auto* a, auto* b) { return *a->tabPosition < *b->tabPosition; });
     std::vector<QWidget*> stops;
     for (const ControlDefinition* definition : ordered) {
-        QWidget* control = controlNamed<QWidget>(window, definition->name);
+        auto* control = controlNamed<QWidget>(window, definition->name);
         if ((control->focusPolicy() & Qt::TabFocus) && !control->isHidden()) {
             stops.push_back(control);
         }

@@ -41,10 +41,9 @@ void PathLabel::paintEvent(QPaintEvent* event) {
     const QRect area = textArea();
     const QString shown = shownText();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area,
-                     (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
-                         Qt::TextSingleLine,
-                     shown);
+    const Qt::Alignment alignment =
+        (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    painter.drawText(area, static_cast<int>(alignment) | Qt::TextSingleLine, shown);
 }
 
 } // namespace viewer

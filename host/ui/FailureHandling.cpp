@@ -19,7 +19,7 @@ std::string describe(const std::exception_ptr& failure) {
 
 } // namespace
 
-void handleUncaughtFailure(std::exception_ptr failure, MessageBoxService& messages,
+void handleUncaughtFailure(const std::exception_ptr& failure, MessageBoxService& messages,
                            ProcessEnd& end) {
     const std::string what = describe(failure);
     std::fprintf(stderr, "Lumenkranz: %s\n", what.c_str());

@@ -97,7 +97,9 @@ def dragging_the_thumb_shows_pictures_before_the_release(h):
         g = viewer.geometry(window)
         # At picture 1 the thumb starts right below the up arrow (at most the bar's width high).
         press_x, press_y = g.x + 8, g.y + 16 + 17 + 6
-        mouse = lambda *args: viewer.session.run_tool("xdotool", *args)
+
+        def mouse(*args):
+            return viewer.session.run_tool("xdotool", *args)
         mouse("mousemove", str(press_x), str(press_y))
         mouse("mousedown", "1")
         shown = [1]

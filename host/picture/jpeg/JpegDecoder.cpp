@@ -125,7 +125,10 @@ void invertedCmykToRgb(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         uchar* pixel = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x, pixel += 4) {
-            const unsigned c = pixel[0], m = pixel[1], yellow = pixel[2], k = pixel[3];
+            const unsigned c = pixel[0];
+            const unsigned m = pixel[1];
+            const unsigned yellow = pixel[2];
+            const unsigned k = pixel[3];
             const QRgb rgb =
                 qRgb(static_cast<int>((c * k + 127) / 255), static_cast<int>((m * k + 127) / 255),
                      static_cast<int>((yellow * k + 127) / 255));

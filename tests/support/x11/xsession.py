@@ -152,7 +152,8 @@ class XSession:
         done = subprocess.run(argv, env=self.tool_env(), capture_output=True, text=True,
                               timeout=30, preexec_fn=_die_with_parent)
         if done.returncode != 0:
-            raise RuntimeError(f"{' '.join(argv)} failed ({done.returncode}): {done.stderr.strip()}")
+            raise RuntimeError(
+                f"{' '.join(argv)} failed ({done.returncode}): {done.stderr.strip()}")
         return done.stdout
 
     def work_area(self):
