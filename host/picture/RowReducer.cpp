@@ -34,6 +34,21 @@ constexpr int FinalShift = 24;
     throw PictureLoadError(why);
 }
 
+// `source`, once `target` is found to be a size the reducer makes of it.
+QSize checked(QSize source, QSize target) {
+    if (source.isEmpty() || target.isEmpty()) {
+        throw std::invalid_argument("RowReducer: empty source or target");
+    }
+    if (target.width() > source.width() || target.height() > source.height()) {
+        throw std::invalid_argument("RowReducer: the target is larger than the source");
+    }
+    // As fitsPictureLimit, in a form that cannot overflow for any two ints.
+    if (static_cast<long long>(target.width()) * target.height() > MaxPictureBytes / 4) {
+        refuse("the draw size is too large");
+    }
+    return source;
+}
+
 // The loops over whole rows of sums are plain enough for the compiler to vectorise; on x86-64 it
 // also builds them for AVX2, which multiplies eight lanes at once, chosen when the processor has
 // it.
@@ -61,80 +76,81 @@ ROW_REDUCER_VECTORISED void writeOpaquePixels(QRgb* out, const std::uint32_t* su
 
 } // namespace
 
-RowReducer::Axis RowReducer::axisFor(int sourceLength, int targetLength) {
+RowReducer::Axis::Axis(int sourceLength, int targetLength)
+    : sourceLength_(sourceLength),
+      step_((std::int64_t{sourceLength} << PositionShift) / targetLength),
+      fullWeight_(static_cast<std::uint32_t>(
+          (std::int64_t{targetLength} * WeightUnit + sourceLength - 1) / sourceLength)) {}
+
+RowReducer::Span RowReducer::Axis::span(int output) const {
     // Output pixel i starts at i times the source-to-target ratio; the first source pixel it
     // touches counts for the part of it that lies inside, each further one for a full
     // target/source share, and the last one for what is left of the unit.
-    const std::int64_t step = (std::int64_t{sourceLength} << PositionShift) / targetLength;
-    const std::int64_t full =
-        ((std::int64_t{targetLength} * WeightUnit) + sourceLength - 1) / sourceLength;
-    Axis axis{{}, static_cast<std::uint32_t>(full)};
-    axis.spans.reserve(static_cast<std::size_t>(targetLength));
-    for (std::int64_t i = 0; i < targetLength; ++i) {
-        const std::int64_t position = i * step;
-        const auto head = static_cast<int>(position >> PositionShift);
-        const std::int64_t headWeight =
-            ((PositionOne - (position & (PositionOne - 1))) * full) >> PositionShift;
-        const std::int64_t rest = WeightUnit - headWeight;
-        const std::int64_t fullPixels = rest > 0 ? (rest - 1) / full : 0;
-        const std::int64_t tailWeight = rest - fullPixels * full;
-        // Qt's spans end inside the source for every pair of lengths up to 72000 (checked one by
-        // one); the bound keeps a longer source's last span from pointing past the edge.
-        const int tail = static_cast<int>(
-            std::min<std::int64_t>(rest > 0 ? head + fullPixels + 1 : head, sourceLength - 1));
-        axis.spans.push_back({head, tail, static_cast<std::uint32_t>(headWeight),
-                              static_cast<std::uint32_t>(tailWeight)});
-    }
-    return axis;
+    const std::int64_t full = fullWeight_;
+    const std::int64_t position = output * step_;
+    const auto head = static_cast<int>(position >> PositionShift);
+    const std::int64_t headWeight =
+        ((PositionOne - (position & (PositionOne - 1))) * full) >> PositionShift;
+    const std::int64_t rest = WeightUnit - headWeight;
+    const std::int64_t fullPixels = rest > 0 ? (rest - 1) / full : 0;
+    const std::int64_t tailWeight = rest - fullPixels * full;
+    // Qt's spans end inside the source for every pair of lengths up to 72000 (checked one by
+    // one); the bound keeps a longer source's last span from pointing past the edge.
+    const int tail = static_cast<int>(
+        std::min<std::int64_t>(rest > 0 ? head + fullPixels + 1 : head, sourceLength_ - 1));
+    return {head, tail, static_cast<std::uint32_t>(headWeight),
+            static_cast<std::uint32_t>(tailWeight)};
 }
 
 std::uint32_t RowReducer::Axis::weight(int output, int source) const {
-    const Span& span = spans[static_cast<std::size_t>(output)];
+    const Span s = span(output);
     std::uint32_t weight = 0;
-    if (source == span.head) {
-        weight += span.headWeight;
+    if (source == s.head) {
+        weight += s.headWeight;
     }
-    if (source > span.head && source < span.tail) {
-        weight += fullWeight;
+    if (source > s.head && source < s.tail) {
+        weight += fullWeight_;
     }
-    if (source == span.tail) {
-        weight += span.tailWeight;
+    if (source == s.tail) {
+        weight += s.tailWeight;
     }
     return weight;
 }
 
 RowReducer::RowReducer(QSize source, QSize target, RowOrder order)
-    : sourceSize_(source), order_(order) {
-    if (source.isEmpty() || target.isEmpty()) {
-        throw std::invalid_argument("RowReducer: empty source or target");
-    }
-    if (target.width() > source.width() || target.height() > source.height()) {
-        throw std::invalid_argument("RowReducer: the target is larger than the source");
-    }
-    if (!fitsPictureLimit(target)) {
-        refuse("the draw size is too large");
-    }
-    columns_ = axisFor(source.width(), target.width());
-    rows_ = axisFor(source.height(), target.height());
-
+    : sourceSize_(source), order_(order), columns_(checked(source, target).width(), target.width()),
+      rows_(source.height(), target.height()) {
     // Output rows' spans move down monotonically, so the rows sharing a source row are
     // neighbours; the most of them at any one source row is the number of open rows needed.
     openRows_ = 1;
-    const std::vector<Span>& spans = rows_.spans;
-    for (std::size_t y = 0; y < spans.size(); ++y) {
-        std::size_t sharing = y + 1;
-        while (sharing < spans.size() && spans[sharing].head <= spans[y].tail) {
+    for (int y = 0; y < target.height(); ++y) {
+        const int tail = rows_.span(y).tail;
+        int sharing = y + 1;
+        while (sharing < target.height() && rows_.span(sharing).head <= tail) {
             ++sharing;
         }
-        openRows_ = std::max(openRows_, static_cast<int>(sharing - y));
+        openRows_ = std::max(openRows_, sharing - y);
     }
     nextOutputRow_ = order == RowOrder::TopFirst ? 0 : target.height() - 1;
 
+    // The memory bound holds for all that the reducer keeps, not only for the picture.
+    reducedLength_ = static_cast<std::size_t>(target.width()) * LanesPerPixel + 1;
+    const auto sumRows = static_cast<std::size_t>(RowsAtOnce + openRows_);
+    const auto held =
+        static_cast<long long>(static_cast<std::size_t>(target.width()) *
+                                   (4 * static_cast<std::size_t>(target.height()) + sizeof(Span)) +
+                               reducedLength_ * sumRows * sizeof(std::uint32_t));
+    if (held > MaxPictureBytes) {
+        refuse("the draw size is too large");
+    }
     image_ = QImage(target, QImage::Format_RGB32);
     if (image_.isNull()) {
         refuse("out of memory for the reduced picture");
     }
-    reducedLength_ = static_cast<std::size_t>(target.width()) * LanesPerPixel + 1;
+    columnSpans_.reserve(static_cast<std::size_t>(target.width()));
+    for (int x = 0; x < target.width(); ++x) {
+        columnSpans_.push_back(columns_.span(x));
+    }
     reducedRows_.assign(reducedLength_ * RowsAtOnce, 0);
     sums_.assign(reducedLength_ * static_cast<std::size_t>(openRows_), 0);
 }
@@ -173,11 +189,11 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
 
 void RowReducer::addReducedRow(int reducedRow, int sourceRow) {
     // The open output rows that this source row is part of, nearest to the finishing end first.
-    const int outputRows = static_cast<int>(rows_.spans.size());
+    const int outputRows = image_.height();
     const bool topFirst = order_ == RowOrder::TopFirst;
     const int direction = topFirst ? 1 : -1;
     const auto covers = [&](int y) {
-        const Span& span = rows_.spans[static_cast<std::size_t>(y)];
+        const Span span = rows_.span(y);
         return topFirst ? span.head <= sourceRow : span.tail >= sourceRow;
     };
     for (int y = nextOutputRow_; y >= 0 && y < outputRows && covers(y); y += direction) {
@@ -187,7 +203,7 @@ void RowReducer::addReducedRow(int reducedRow, int sourceRow) {
     }
     // An output row is finished with its last source row to arrive.
     while (nextOutputRow_ >= 0 && nextOutputRow_ < outputRows) {
-        const Span& span = rows_.spans[static_cast<std::size_t>(nextOutputRow_)];
+        const Span span = rows_.span(nextOutputRow_);
         if ((topFirst ? span.tail : span.head) != sourceRow) {
             break;
         }
@@ -207,9 +223,9 @@ void RowReducer::reduceRowsHorizontally(const uchar* first, qsizetype stride) {
     const auto pixel = [](const uchar* row, int x) {
         return row + static_cast<std::size_t>(x) * 4;
     };
-    const std::uint32_t full = columns_.fullWeight;
+    const std::uint32_t full = columns_.fullWeight();
     const std::uint32_t fullPair = weightPair(full, full);
-    for (const Span& span : columns_.spans) {
+    for (const Span& span : columnSpans_) {
         const std::uint32_t edgeWeights = weightPair(span.headWeight, span.tailWeight);
         Lanes sums[Rows];
         for (int k = 0; k < Rows; ++k) {

@@ -10,10 +10,14 @@ namespace host {
 
 // Scales a picture down to its draw size while its rows arrive, a band of rows at a time, so
 // that the whole picture is never held: only the result and a few rows of sums as wide as the
-// result, whatever the picture's size. The pixels are those of QImage::scaled(target,
-// Qt::IgnoreAspectRatio, Qt::SmoothTransformation) on the whole picture: each one is the area
-// average of the source pixels it covers, with Qt's fixed-point weights and roundings. Hand-written
-// because neither Qt nor libjpeg can reduce a picture whose rows arrive in bands.
+// result, whatever the picture's size.
+//
+// The pixels are those of QImage::scaled(target, Qt::IgnoreAspectRatio,
+// Qt::SmoothTransformation) on the whole picture: each one is the area average of the source
+// pixels it covers, with Qt's fixed-point weights and roundings. Only where Qt's fixed point
+// runs out, on an axis that keeps a length above 65535, do they differ: Qt garbles that axis.
+//
+// Hand-written because neither Qt nor libjpeg can reduce a picture whose rows arrive in bands.
 //
 // Only reduces: the target may not be larger than the source in either axis (an axis may keep
 // its size). Enlarging, or growing one axis while shrinking the other, stays with QImage::scaled.
@@ -26,9 +30,10 @@ class RowReducer {
         BottomFirst,
     };
 
-    // Throws PictureLoadError when `target` holds more pixels than the picture memory limit
-    // allows or there is no memory for it, and std::invalid_argument when `source` or `target`
-    // is empty or `target` is larger than `source` in either axis.
+    // Throws PictureLoadError when what the reducer holds, the target picture and a few rows of
+    // sums, would break the picture memory bound (so always for a target beyond
+    // fitsPictureLimit) or there is no memory for it; std::invalid_argument when `source` or
+    // `target` is empty or `target` is larger than `source` in either axis.
     RowReducer(QSize source, QSize target, RowOrder order = RowOrder::TopFirst);
 
     // The next `count` rows, in the order given at construction: each row source.width() pixels
@@ -54,13 +59,20 @@ class RowReducer {
         std::uint32_t headWeight;
         std::uint32_t tailWeight;
     };
-    struct Axis {
-        std::vector<Span> spans;
-        std::uint32_t fullWeight;
+    // Qt's spans along one axis.
+    class Axis {
+      public:
+        Axis(int sourceLength, int targetLength);
+        Span span(int output) const;
+        std::uint32_t fullWeight() const { return fullWeight_; }
         // What output pixel `output` takes of source pixel `source`, 0 outside its span.
         std::uint32_t weight(int output, int source) const;
+
+      private:
+        int sourceLength_;
+        std::int64_t step_;
+        std::uint32_t fullWeight_;
     };
-    static Axis axisFor(int sourceLength, int targetLength);
 
     template <int Rows>
     void reduceRowsHorizontally(const uchar* first, qsizetype stride);
@@ -72,6 +84,8 @@ class RowReducer {
     QSize sourceSize_;
     RowOrder order_;
     Axis columns_, rows_;
+    // The columns' spans, looked up for every row; the rows' are worked out when needed.
+    std::vector<Span> columnSpans_;
     // The output rows being summed up are those that have had some of their source rows and
     // not yet all: at most `openRows_` neighbours, row y in slot y % openRows_ of `sums_`.
     int openRows_;

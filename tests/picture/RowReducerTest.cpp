@@ -234,6 +234,31 @@ TEST(RowReducerTest, APictureLargerThanTheMemoryBoundIsReducedRowByRow) {
     }
 }
 
+// Qt's smooth scaling garbles an axis that keeps a length above 65535 (its fixed point runs
+// out); the reducer's pixels there are still the averages of what they cover.
+TEST(RowReducerTest, AKeptAxisLongerThanQtCanAddressIsStillAveraged) {
+    for (const auto& [sourceSize, target] : {std::pair{QSize(3, 70000), QSize(1, 70000)},
+                                             std::pair{QSize(70000, 2), QSize(70000, 1)}}) {
+        const QImage source =
+            testsupport::photoLikeImage(sourceSize.width(), sourceSize.height(), 127, 3);
+        const QImage result = reduced(source, target, 16);
+        ASSERT_EQ(result.size(), target);
+        const int across = sourceSize.width() / target.width();
+        const int down = sourceSize.height() / target.height();
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                int total = 0;
+                for (int k = 0; k < across * down; ++k) {
+                    total += qGreen(source.pixel(x * across + k % across, y * down + k / across));
+                }
+                ASSERT_LE(std::abs(qGreen(result.pixel(x, y)) * across * down - total),
+                          across * down)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
 struct RefusedCase {
     const char* name;
     QSize source, target;
