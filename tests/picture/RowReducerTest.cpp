@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -147,7 +148,8 @@ struct FeedCase {
 class FeedingTest : public testing::TestWithParam<FeedCase> {};
 
 // However the rows come, the result is the same, to the bit: one row, three, sixteen or all at
-// once, top or bottom first, packed or with gaps between rows.
+// once, top or bottom first, packed or with gaps between rows (even gaps that leave the pixels
+// out of their four-byte alignment).
 TEST_P(FeedingTest, TheBandsDoNotChangeTheResult) {
     const FeedCase& feed = GetParam();
     for (const auto& [source, target] :
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FeedCase{"OneRow", 1, RowOrder::TopFirst, 0},
                     FeedCase{"ThreeRows", 3, RowOrder::TopFirst, 0},
                     FeedCase{"SixteenRows", 16, RowOrder::TopFirst, 0},
-                    FeedCase{"PaddedRows", 5, RowOrder::TopFirst, 12},
+                    FeedCase{"UnalignedRows", 5, RowOrder::TopFirst, 13},
                     FeedCase{"BottomFirstOneRow", 1, RowOrder::BottomFirst, 0},
                     FeedCase{"BottomFirstSevenRows", 7, RowOrder::BottomFirst, 8},
                     FeedCase{"BottomFirstAllRows", 0, RowOrder::BottomFirst, 0}),
