@@ -2,6 +2,8 @@
 // ordinary photos, in one process. Prints the resident memory at the start, after the first
 // round and at the end: a leak shows as growth after the first round.
 // Usage: soak_displays [displays]   (5000 unless given; runs on Qt's offscreen platform)
+#include "bench/ProcessMemory.h"
+
 #include "tests/hostile/Corpus.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/viewer/ViewerHarness.h"
@@ -13,26 +15,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
-// A field of /proc/self/status in kB, such as VmRSS (resident now) or VmHWM (resident at most).
-long statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
-double mebibytes(long kilobytes) {
-    return static_cast<double>(kilobytes) / 1024.0;
-}
+using benchsupport::mebibytes;
+using benchsupport::statusKilobytes;
 
 // The real loader, counting the files it could not show.
 class FailureCountingLoader final : public host::PictureLoader {

@@ -6,22 +6,43 @@
 
 namespace testsupport {
 
-double meanAbsoluteDifference(const QImage& a, const QImage& b) {
+namespace {
+
+// Calls `compare(p, q)` for every pair of pixels at the same place in `a` and `b`.
+template <class Compare>
+void forEachPixelPair(const QImage& a, const QImage& b, Compare compare) {
     if (a.size() != b.size() || a.isNull()) {
         throw std::invalid_argument("images to compare must have one, non-empty size");
     }
     const QImage first = a.convertToFormat(QImage::Format_RGB32);
     const QImage second = b.convertToFormat(QImage::Format_RGB32);
-    double total = 0;
     for (int y = 0; y < first.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            total += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
-                     std::abs(qBlue(p[x]) - qBlue(q[x]));
+            compare(p[x], q[x]);
         }
     }
-    return total / (3.0 * first.width() * first.height());
+}
+
+} // namespace
+
+double meanAbsoluteDifference(const QImage& a, const QImage& b) {
+    double total = 0;
+    forEachPixelPair(a, b, [&total](QRgb p, QRgb q) {
+        total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                 std::abs(qBlue(p) - qBlue(q));
+    });
+    return total / (3.0 * a.width() * a.height());
+}
+
+int maxChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    forEachPixelPair(a, b, [&largest](QRgb p, QRgb q) {
+        largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                            std::abs(qBlue(p) - qBlue(q))});
+    });
+    return largest;
 }
 
 int channelDistance(const QImage& image, QPoint at, QColor expected) {

@@ -1,0 +1,301 @@
+// The row reducer, fed a picture's rows in bands, gives the picture that smoothly scaling the
+// whole of it with QImage gives, whatever the bands, the row order and the fourth bytes.
+#include "host/picture/RowReducer.h"
+
+#include "host/picture/PictureLimits.h"
+#include "host/picture/PictureLoader.h"
+
+#include "tests/support/ImageCompare.h"
+#include "tests/support/PictureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using host::RowReducer;
+using RowOrder = RowReducer::RowOrder;
+
+// Well below the bound that a reduced-scale JPEG decode must keep to a full decode (1.5).
+constexpr double MaxMeanDifference = 0.5;
+constexpr int MaxChannelDifference = 2;
+
+QImage checkerboardImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        }
+    }
+    return image;
+}
+
+// White, crossed by one-pixel lines: dark red columns every 7 pixels, dark blue rows every 5.
+QImage thinLinesImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = x % 7 == 3   ? qRgb(140, 0, 0)
+                     : y % 5 == 2 ? qRgb(0, 0, 120)
+                                  : qRgb(255, 255, 255);
+        }
+    }
+    return image;
+}
+
+// Feeds `source` to a reducer `bandRows` rows at a time (all at once when 0), in `order`, with
+// the rows `padding` bytes further apart than their pixels need.
+QImage reduced(const QImage& source, QSize target, int bandRows = 0,
+               RowOrder order = RowOrder::TopFirst, int padding = 0) {
+    // As a BMP file lays them out for BottomFirst: the bottom row first in memory.
+    const QImage arriving = order == RowOrder::TopFirst ? source : source.mirrored(false, true);
+    const qsizetype stride = arriving.width() * 4 + padding;
+    std::vector<uchar> rows(static_cast<std::size_t>(stride) * arriving.height());
+    for (int y = 0; y < arriving.height(); ++y) {
+        std::memcpy(rows.data() + y * stride, arriving.constScanLine(y),
+                    static_cast<std::size_t>(arriving.width()) * 4);
+    }
+    RowReducer reducer(source.size(), target, order);
+    const int band = bandRows > 0 ? bandRows : source.height();
+    for (int y = 0; y < source.height(); y += band) {
+        EXPECT_FALSE(reducer.isComplete());
+        reducer.addRows(rows.data() + y * stride, stride, std::min(band, source.height() - y));
+    }
+    EXPECT_TRUE(reducer.isComplete());
+    return reducer.takeImage();
+}
+
+QImage qtScaled(const QImage& source, QSize target) {
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+struct ContentKind {
+    const char* name;
+    std::function<QImage(int width, int height)> make;
+};
+
+const ContentKind Contents[] = {
+    {"Photo", [](int w, int h) { return testsupport::photoLikeImage(w, h); }},
+    {"Gradient", [](int w, int h) { return testsupport::gradientImage(w, h); }},
+    {"Noise", [](int w, int h) { return testsupport::photoLikeImage(w, h, 127, 7); }},
+    {"Checkerboard", checkerboardImage},
+    {"ThinLines", thinLinesImage},
+};
+
+struct SizeCase {
+    const char* name;
+    QSize source, target;
+};
+
+const SizeCase Sizes[] = {
+    // A large picture decoded at 1/8, shown on a full-HD screen (as 5000x3750 to 1417x1063).
+    {"PanoramaAtOneEighth", {1000, 750}, {283, 212}},
+    {"ThreeEighthsToFullHd", {1125, 750}, {797, 531}},
+    {"ExactlyHalf", {640, 480}, {320, 240}},
+    {"JustBelowOne", {1000, 700}, {999, 699}},
+    {"WidthKept", {800, 600}, {800, 301}},
+    {"HeightKept", {800, 600}, {401, 600}},
+    {"SameSize", {64, 48}, {64, 48}},
+    {"OddSizes", {333, 177}, {101, 59}},
+    {"TallAndNarrow", {17, 1000}, {16, 3}},
+    {"HugeRatioAcross", {65535, 4}, {1063, 1}},
+    {"HugeRatioDown", {3, 65535}, {1, 1063}},
+    {"OnePixel", {97, 61}, {1, 1}},
+    {"OnePixelFromOne", {1, 1}, {1, 1}},
+    // Beyond 1 << 14 source pixels per output pixel Qt's weights reach only part of the span.
+    {"PastQtsWeightResolution", {40000, 2}, {1, 1}},
+};
+
+class MatchesQtTest : public testing::TestWithParam<std::tuple<SizeCase, ContentKind>> {};
+
+TEST_P(MatchesQtTest, LooksLikeQtsSmoothScaling) {
+    const auto& [size, content] = GetParam();
+    const QImage source = content.make(size.source.width(), size.source.height());
+    const QImage result = reduced(source, size.target, 4);
+    ASSERT_EQ(result.size(), size.target);
+    EXPECT_EQ(result.format(), QImage::Format_RGB32);
+    const QImage reference = qtScaled(source, size.target);
+    EXPECT_LE(testsupport::meanAbsoluteDifference(result, reference), MaxMeanDifference);
+    EXPECT_LE(testsupport::maxChannelDifference(result, reference), MaxChannelDifference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchesQtTest,
+                         testing::Combine(testing::ValuesIn(Sizes), testing::ValuesIn(Contents)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_" +
+                                    std::get<1>(row.param).name;
+                         });
+
+struct FeedCase {
+    const char* name;
+    int bandRows;
+    RowOrder order;
+    int padding;
+};
+
+class FeedingTest : public testing::TestWithParam<FeedCase> {};
+
+// However the rows come, the result is the same, to the bit: one row, three, sixteen or all at
+// once, top or bottom first, packed or with gaps between rows (even gaps that leave the pixels
+// out of their four-byte alignment).
+TEST_P(FeedingTest, TheBandsDoNotChangeTheResult) {
+    const FeedCase& feed = GetParam();
+    for (const auto& [source, target] :
+         {std::pair{testsupport::photoLikeImage(701, 467, 40), QSize(233, 155)},
+          std::pair{checkerboardImage(300, 200), QSize(299, 199)},
+          std::pair{thinLinesImage(90, 600), QSize(29, 601 / 3)}}) {
+        const QImage expected = reduced(source, target, 0);
+        EXPECT_EQ(reduced(source, target, feed.bandRows, feed.order, feed.padding), expected)
+            << source.width() << "x" << source.height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, FeedingTest,
+    testing::Values(FeedCase{"OneRow", 1, RowOrder::TopFirst, 0},
+                    FeedCase{"ThreeRows", 3, RowOrder::TopFirst, 0},
+                    FeedCase{"SixteenRows", 16, RowOrder::TopFirst, 0},
+                    FeedCase{"UnalignedRows", 5, RowOrder::TopFirst, 13},
+                    FeedCase{"BottomFirstOneRow", 1, RowOrder::BottomFirst, 0},
+                    FeedCase{"BottomFirstSevenRows", 7, RowOrder::BottomFirst, 8},
+                    FeedCase{"BottomFirstAllRows", 0, RowOrder::BottomFirst, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Decoders leave the fourth byte as they like (libjpeg writes 0xFF, a BMP reader may write 0):
+// it does not reach the colours, and the result is opaque.
+TEST(RowReducerTest, TheFourthByteIsIgnoredAndComesOutOpaque) {
+    const QImage source = testsupport::photoLikeImage(123, 77);
+    QImage scrambled = source;
+    for (int y = 0; y < scrambled.height(); ++y) {
+        uchar* row = scrambled.scanLine(y);
+        for (int x = 0; x < scrambled.width(); ++x) {
+            row[x * 4 + 3] = static_cast<uchar>(x * 37 + y * 11);
+        }
+    }
+    const QImage result = reduced(scrambled, QSize(50, 31), 3);
+    EXPECT_EQ(result, reduced(source, QSize(50, 31), 3));
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            ASSERT_EQ(qAlpha(result.pixel(x, y)), 255) << x << "," << y;
+        }
+    }
+}
+
+// A picture whose pixels would break the memory bound (65535x1100, 275 MiB) is reduced from a
+// single row's buffer. Red varies along the rows and green down the columns, so each reduces
+// like Qt scales a one-pixel strip of it.
+TEST(RowReducerTest, APictureLargerThanTheMemoryBoundIsReducedRowByRow) {
+    const QSize source(65535, 1100), target(1063, 18);
+    ASSERT_FALSE(host::fitsPictureLimit(source));
+    const auto redAt = [](int x) { return (x * 7 + x / 300) % 256; };
+    const auto greenAt = [](int y) { return (y * 13) % 256; };
+
+    RowReducer reducer(source, target);
+    QImage row(source.width(), 1, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(row.scanLine(0));
+        for (int x = 0; x < source.width(); ++x) {
+            pixels[x] = qRgb(redAt(x), greenAt(y), 99);
+        }
+        reducer.addRows(row.constBits(), row.bytesPerLine(), 1);
+    }
+    const QImage result = reducer.takeImage();
+    ASSERT_EQ(result.size(), target);
+
+    QImage across(source.width(), 1, QImage::Format_RGB32),
+        down(1, source.height(), QImage::Format_RGB32);
+    for (int x = 0; x < source.width(); ++x) {
+        across.setPixel(x, 0, qRgb(redAt(x), 0, 0));
+    }
+    for (int y = 0; y < source.height(); ++y) {
+        down.setPixel(0, y, qRgb(0, greenAt(y), 0));
+    }
+    const QImage reds = qtScaled(across, QSize(target.width(), 1));
+    const QImage greens = qtScaled(down, QSize(1, target.height()));
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb pixel = result.pixel(x, y);
+            ASSERT_LE(std::abs(qRed(pixel) - qRed(reds.pixel(x, 0))), MaxChannelDifference)
+                << x << "," << y;
+            ASSERT_LE(std::abs(qGreen(pixel) - qGreen(greens.pixel(0, y))), MaxChannelDifference)
+                << x << "," << y;
+            ASSERT_EQ(qBlue(pixel), 99) << x << "," << y;
+        }
+    }
+}
+
+// Qt's smooth scaling garbles an axis that keeps a length above 65535 (its fixed point runs
+// out); the reducer's pixels there are still the averages of what they cover.
+TEST(RowReducerTest, AKeptAxisLongerThanQtCanAddressIsStillAveraged) {
+    for (const auto& [sourceSize, target] : {std::pair{QSize(3, 70000), QSize(1, 70000)},
+                                             std::pair{QSize(70000, 2), QSize(70000, 1)}}) {
+        const QImage source =
+            testsupport::photoLikeImage(sourceSize.width(), sourceSize.height(), 127, 3);
+        const QImage result = reduced(source, target, 16);
+        ASSERT_EQ(result.size(), target);
+        const int across = sourceSize.width() / target.width();
+        const int down = sourceSize.height() / target.height();
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                int total = 0;
+                for (int k = 0; k < across * down; ++k) {
+                    total += qGreen(source.pixel(x * across + k % across, y * down + k / across));
+                }
+                ASSERT_LE(std::abs(qGreen(result.pixel(x, y)) * across * down - total),
+                          across * down)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+struct RefusedCase {
+    const char* name;
+    QSize source, target;
+};
+
+class RefusedSizeTest : public testing::TestWithParam<RefusedCase> {};
+
+// Enlarging is left to QImage::scaled: the reducer only makes pictures smaller.
+TEST_P(RefusedSizeTest, OnlyReducesToAPicture) {
+    EXPECT_THROW(RowReducer(GetParam().source, GetParam().target), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RefusedSizeTest,
+                         testing::Values(RefusedCase{"Wider", {100, 100}, {101, 50}},
+                                         RefusedCase{"Taller", {100, 100}, {50, 101}},
+                                         RefusedCase{"Larger", {10, 10}, {20, 20}},
+                                         RefusedCase{"EmptyTarget", {100, 100}, {0, 10}},
+                                         RefusedCase{"EmptySource", {0, 100}, {0, 10}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RowReducerTest, ATargetBeyondTheMemoryBoundIsRefused) {
+    const QSize target(65535, 1025);
+    ASSERT_FALSE(host::fitsPictureLimit(target));
+    EXPECT_THROW(RowReducer(QSize(65535, 65535), target), host::PictureLoadError);
+}
+
+TEST(RowReducerTest, RowsBeyondTheLastAndAResultTooEarlyAreRefused) {
+    const QImage source = testsupport::gradientImage(40, 30);
+    RowReducer reducer(source.size(), QSize(20, 15));
+    reducer.addRows(source.constBits(), source.bytesPerLine(), 29);
+    EXPECT_THROW(reducer.takeImage(), std::logic_error);
+    EXPECT_THROW(reducer.addRows(source.constBits(), source.bytesPerLine(), 2), std::logic_error);
+    reducer.addRows(source.constScanLine(29), source.bytesPerLine(), 1);
+    EXPECT_LE(testsupport::maxChannelDifference(reducer.takeImage(), qtScaled(source, {20, 15})),
+              MaxChannelDifference);
+}
+
+} // namespace
