@@ -216,9 +216,9 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     c.push_back(file("JpegCutAfterItsMagic", "cut-magic.jpg", whole.substr(0, 3), placard()));
     c.push_back(file("JpegCutInItsHeader", "cut-header.jpg", whole.substr(0, 100), placard()));
     c.push_back(file("JpegCutBeforeItsData", "cut-before-data.jpg", cutData(whole, 0), placard()));
+    // Nothing whole of the picture: no row of blocks.
     c.push_back(file("JpegCutAfterOneByteOfData", "cut-one-byte.jpg",
-                     whole.substr(0, picturetest::firstScanDataOffset(whole) + 1),
-                     picture(tall.size())));
+                     whole.substr(0, picturetest::firstScanDataOffset(whole) + 1), placard()));
     c.push_back(file("JpegCutInHalf", "cut-half.jpg", cutData(whole, 0.5),
                      picture(tall.size(), topQuarters(), Lossy)));
     c.push_back(file("JpegWithoutItsEndMarker", "cut-no-end.jpg", whole.substr(0, whole.size() - 2),
@@ -245,9 +245,9 @@ void addJpegs(std::vector<CorpusEntry>& c) {
         file("JpegWithABogusHuffmanTable", "bogus-table.jpg", bogusHuffmanTable(whole), placard()));
     c.push_back(
         file("JpegWithoutPixels", "zero.jpg", picturetest::withFrameSize(whole, 0, 0), placard()));
-    // Shown small, a huge claim is decoded at an eighth of its size and stays below the limit.
+    // A huge claim over the data of a small picture holds nothing whole of the picture it claims.
     c.push_back(file("JpegClaimingAHugeSize", "huge-claim.jpg",
-                     picturetest::withFrameSize(whole, 65000, 65000), picture({65000, 65000})));
+                     picturetest::withFrameSize(whole, 65000, 65000), placard()));
     // libjpeg refuses sides above 65500 pixels.
     c.push_back(file("JpegClaimingTheLargestSize", "largest-claim.jpg",
                      picturetest::withFrameSize(whole, 65535, 65535), placard()));

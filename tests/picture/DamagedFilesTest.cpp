@@ -90,14 +90,22 @@ TEST_P(DamagedFileTest, CorruptedBytesLoadOrFailCleanly) {
 INSTANTIATE_TEST_SUITE_P(Samples, DamagedFileTest, testing::ValuesIn(Samples),
                          [](const auto& row) { return std::string(row.param.label); });
 
-// A JPEG cut off anywhere after the first byte of its picture data shows a picture; cut off
-// anywhere before, it fails.
-TEST(CutOffJpegTest, LoadsExactlyWhenSomePictureDataIsLeft) {
-    const std::string whole = testsupport::encodeJpeg(picture());
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+// A JPEG cut off anywhere after its first row of blocks shows a picture; cut off anywhere
+// before, nothing of it is whole and it fails. With a restart marker after every row of blocks,
+// the first marker is where the first row's data ends (the byte before it may hold only the
+// bits that pad the row to whole bytes).
+TEST(CutOffJpegTest, LoadsExactlyWhenItsFirstRowOfBlocksIsWhole) {
+    const std::string whole = testsupport::encodeJpeg(picture(), {.restartRows = 1});
+    const std::size_t firstRestart =
+        whole.find("\xFF\xD0", picturetest::firstScanDataOffset(whole));
+    ASSERT_NE(firstRestart, std::string::npos);
     TempFolder folder;
     for (std::size_t length = 0; length < whole.size(); ++length) {
-        EXPECT_EQ(loads(folder, whole.substr(0, length)), length > data) << "cut at " << length;
+        if (length + 1 == firstRestart) {
+            continue;
+        }
+        EXPECT_EQ(loads(folder, whole.substr(0, length)), length >= firstRestart)
+            << "cut at " << length;
     }
 }
 

@@ -314,12 +314,13 @@ INSTANTIATE_TEST_SUITE_P(Files, CutOffJpegTest,
                                          CutCase{"Arithmetic", {.arithmetic = true}, 0.3, false}),
                          [](const auto& row) { return std::string(row.param.label); });
 
-TEST(CutOffJpegTest, OneByteOfDataIsEnoughToShowSomething) {
+// One byte of data holds nothing whole of the picture: the placard, not a grey picture.
+TEST(CutOffJpegTest, OneByteOfDataShowsNothing) {
     const std::string whole = testsupport::encodeJpeg(grainyRedOverBlue());
     TempFolder folder;
     const std::string path =
         folder.write("cut.jpg", whole.substr(0, picturetest::firstScanDataOffset(whole) + 1));
-    EXPECT_EQ(loadNatural(path).image.size(), QSize(128, 512));
+    EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
 
 TEST(CutOffJpegTest, AProgressiveFileCutAfterItsFirstScansShowsACoarsePicture) {

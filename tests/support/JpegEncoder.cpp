@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -30,8 +31,7 @@ void leaveWithError(j_common_ptr cinfo) {
 
 // Rows ready for libjpeg, and how to store them.
 struct EncoderInput {
-    const unsigned char* pixels;
-    std::size_t stride;
+    std::function<const unsigned char*(int y)> rowAt;
     int width, height, components;
     J_COLOR_SPACE inputSpace, fileSpace;
     const JpegOptions* options;
@@ -60,6 +60,7 @@ bool compress(EncoderState& s, const EncoderInput& in) {
     jpeg_set_colorspace(&s.cinfo, in.fileSpace);
     jpeg_set_quality(&s.cinfo, in.options->quality, TRUE);
     s.cinfo.arith_code = in.options->arithmetic ? TRUE : FALSE;
+    s.cinfo.restart_in_rows = in.options->restartRows;
     if (in.options->progressive) {
         jpeg_simple_progression(&s.cinfo);
     }
@@ -70,7 +71,7 @@ bool compress(EncoderState& s, const EncoderInput& in) {
                           static_cast<unsigned>(in.exifSegment->size()));
     }
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(in.pixels + s.cinfo.next_scanline * in.stride);
+        JSAMPROW row = const_cast<JSAMPROW>(in.rowAt(static_cast<int>(s.cinfo.next_scanline)));
         jpeg_write_scanlines(&s.cinfo, &row, 1);
     }
     jpeg_finish_compress(&s.cinfo);
@@ -123,6 +124,8 @@ std::vector<unsigned char> invertedCmykOf(const QImage& image) {
     return out;
 }
 
+std::string encoded(const EncoderInput& in);
+
 } // namespace
 
 std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
@@ -138,16 +141,15 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
     in.options = &options;
     if (options.colour == Colour::Cmyk || options.colour == Colour::Ycck) {
         cmyk = invertedCmykOf(image);
-        in.pixels = cmyk.data();
-        in.stride = static_cast<std::size_t>(image.width()) * 4;
+        const std::size_t stride = static_cast<std::size_t>(image.width()) * 4;
+        in.rowAt = [&cmyk, stride](int y) { return cmyk.data() + y * stride; };
         in.components = 4;
         in.inputSpace = JCS_CMYK;
         in.fileSpace = options.colour == Colour::Cmyk ? JCS_CMYK : JCS_YCCK;
     } else {
         const bool gray = options.colour == Colour::Gray;
         rows = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        in.pixels = rows.constBits();
-        in.stride = static_cast<std::size_t>(rows.bytesPerLine());
+        in.rowAt = [&rows](int y) { return rows.constScanLine(y); };
         in.components = gray ? 1 : 3;
         in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
         in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
@@ -157,7 +159,31 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
             ? std::string()
             : exifSegmentFor(options.exifOrientation, options.exifLittleEndian);
     in.exifSegment = &exif;
+    return encoded(in);
+}
 
+std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
+                           const JpegOptions& options) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(size.width()) * 3);
+    EncoderInput in{};
+    in.rowAt = [&row, &buffer](int y) {
+        row(y, buffer.data());
+        return buffer.data();
+    };
+    in.width = size.width();
+    in.height = size.height();
+    in.components = 3;
+    in.inputSpace = JCS_RGB;
+    in.fileSpace = JCS_YCbCr;
+    in.options = &options;
+    const std::string exif;
+    in.exifSegment = &exif;
+    return encoded(in);
+}
+
+namespace {
+
+std::string encoded(const EncoderInput& in) {
     EncoderState state{};
     state.cinfo.err = jpeg_std_error(&state.trap.manager);
     state.trap.manager.error_exit = leaveWithError;
@@ -173,5 +199,7 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
     }
     return bytes;
 }
+
+} // namespace
 
 } // namespace testsupport

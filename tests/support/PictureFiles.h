@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,10 +50,17 @@ struct JpegOptions {
     // given, so a reader has to turn it.
     int exifOrientation = 0;
     bool exifLittleEndian = false;
+    // A restart marker after every this many rows of blocks; 0: none.
+    int restartRows = 0;
 };
 
 // JPEG through libjpeg, YCbCr 4:2:0 unless `options` say otherwise.
 std::string encodeJpeg(const QImage& image, const JpegOptions& options = {});
+
+// A JPEG of `size` whose rows `row` writes as RGB888 one at a time (y from 0 down), so that a
+// picture too large to hold is never held; `options.colour` and EXIF are not used.
+std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
+                           const JpegOptions& options = {});
 
 struct GifOptions {
     int delayCentiseconds = 10;

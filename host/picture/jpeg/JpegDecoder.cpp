@@ -2,6 +2,7 @@
 
 #include "host/picture/DrawScaling.h"
 #include "host/picture/PictureLimits.h"
+#include "host/picture/RowReducer.h"
 #include "host/picture/jpeg/Exif.h"
 #include "host/picture/jpeg/JpegScale.h"
 #include "host/picture/jpeg/LibjpegDecompressor.h"
@@ -10,9 +11,11 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -22,11 +25,26 @@ namespace {
 constexpr J_COLOR_SPACE Rgb32Order =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
+// Rows asked of libjpeg at a time; also the height of the band a reduced picture is decoded in.
+constexpr int RowsPerBand = 4;
+
 struct DestroyDecompressor {
     void operator()(LibjpegDecompressor* d) const {
         destroyDecompressor(*d);
         delete d;
     }
+};
+
+// Where decoded rows go: rows y to y + count - 1 are written at rowsAt(y), `stride` bytes apart,
+// and handed on with filled() once libjpeg has written them.
+class DecodedRows {
+  public:
+    virtual ~DecodedRows() = default;
+    virtual uchar* rowsAt(int y) = 0;
+    virtual qsizetype stride() const = 0;
+    // How many rows from y on may be written at rowsAt(y) at once.
+    virtual int roomAt(int y) const = 0;
+    virtual void filled(int y, int count) = 0;
 };
 
 // One decode of a JPEG file with libjpeg, its decompressor destroyed on every way out.
@@ -80,36 +98,124 @@ class JpegSession {
         return {static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height)};
     }
 
-    // Decodes every row into `image`, which has the size prepareScale returned. Rows beyond the
-    // end of a cut-off file come out as libjpeg fills them.
-    void decodeInto(QImage& image) {
+    // Decodes every row, top to bottom, into `rows`. Where a single-scan Huffman-coded file's
+    // data ends early, libjpeg decodes on only until the rows it gives are its mid grey, which
+    // the rest of the rows are filled with: it would give nothing else there, from blocks it
+    // invents.
+    // A file of several scans (progressive) is read whole into libjpeg's coefficients first, as
+    // it must be. Throws PictureLoadError when nothing of the picture is in the file: its data
+    // ends in the first row of blocks, or before the first scan is complete.
+    void decodeInto(DecodedRows& rows) {
         LibjpegDecompressor& d = *d_;
-        uchar* const bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
-        const auto width = static_cast<JDIMENSION>(image.width());
-        const auto height = static_cast<JDIMENSION>(image.height());
-        check(runTrapped(d, [&d, bits, stride, width, height] {
+        bool multipleScans = false;
+        check(runTrapped(d, [&d, &multipleScans] {
+            multipleScans = jpeg_has_multiple_scans(&d.cinfo) != 0;
             jpeg_start_decompress(&d.cinfo);
-            if (d.cinfo.output_width != width || d.cinfo.output_height != height ||
-                d.cinfo.output_components != 4) {
-                failJpegStep(d, "unexpected output size");
-            }
-            constexpr JDIMENSION RowsPerCall = 4;
-            JSAMPROW rows[RowsPerCall];
-            while (d.cinfo.output_scanline < height) {
-                const JDIMENSION first = d.cinfo.output_scanline;
-                const JDIMENSION count = std::min(RowsPerCall, height - first);
-                for (JDIMENSION k = 0; k < count; ++k) {
-                    rows[k] = bits + static_cast<qsizetype>(first + k) * stride;
-                }
-                if (jpeg_read_scanlines(&d.cinfo, rows, count) == 0) {
-                    failJpegStep(d, "no rows decoded");
-                }
-            }
         }));
+        if (d.cinfo.output_components != 4) {
+            throw PictureLoadError("unexpected JPEG output layout");
+        }
+        if (multipleScans && endsInFirstScan()) {
+            throw PictureLoadError("the file ends within its first scan");
+        }
+        const auto height = static_cast<int>(d.cinfo.output_height);
+        const bool stopsAtDataEnd = !multipleScans && !d.cinfo.arith_code;
+        while (static_cast<int>(d.cinfo.output_scanline) < height) {
+            const int y = static_cast<int>(d.cinfo.output_scanline);
+            if (stopsAtDataEnd && d.dataEnded && y >= rowsWithData()) {
+                break;
+            }
+            const JDIMENSION rowBefore = d.cinfo.input_iMCU_row;
+            const int count = std::min(rows.roomAt(y), height - y);
+            uchar* const first = rows.rowsAt(y);
+            const qsizetype stride = rows.stride();
+            JDIMENSION got = 0;
+            check(runTrapped(d, [&d, first, stride, count, &got] {
+                JSAMPROW pointers[RowsPerBand];
+                for (int k = 0; k < count; ++k) {
+                    pointers[k] = first + k * stride;
+                }
+                got = jpeg_read_scanlines(&d.cinfo, pointers, static_cast<JDIMENSION>(count));
+            }));
+            if (got == 0) {
+                throw PictureLoadError("no rows decoded");
+            }
+            if (!multipleScans && d.cinfo.arith_code) {
+                noteArithmeticDataEnd(rowBefore);
+            }
+            if (!multipleScans && d.dataEnded && d.dataEndRow == 0) {
+                throw PictureLoadError("the file ends within its first row of blocks");
+            }
+            rows.filled(y, static_cast<int>(got));
+        }
+        const std::array<uchar, 4> grey = emptyBlockPixel();
+        for (int y = static_cast<int>(d.cinfo.output_scanline); y < height;) {
+            const int count = std::min(rows.roomAt(y), height - y);
+            for (int k = 0; k < count; ++k) {
+                uchar* pixel = rows.rowsAt(y) + k * rows.stride();
+                for (JDIMENSION x = 0; x < d.cinfo.output_width; ++x, pixel += 4) {
+                    std::memcpy(pixel, grey.data(), grey.size());
+                }
+            }
+            rows.filled(y, count);
+            y += count;
+        }
     }
 
   private:
+    // The Huffman decoder says where its data ran out; the arithmetic decoder says nothing, but
+    // keeps the marker it met in place of data. Met in the rows just decoded, it is taken for
+    // met in the first of them: a file is refused only when even that is its first row. The
+    // rows after it are libjpeg's own, since its arithmetic decoder makes up more than grey.
+    void noteArithmeticDataEnd(JDIMENSION rowBefore) {
+        LibjpegDecompressor& d = *d_;
+        const int marker = d.cinfo.unread_marker;
+        if (d.dataEnded || marker == 0 || (marker >= JPEG_RST0 && marker < JPEG_RST0 + 8)) {
+            return;
+        }
+        d.dataEnded = true;
+        d.dataEndRow = rowBefore;
+        d.dataEndScan = d.cinfo.input_scan_number;
+        d.dataEndMarker = marker;
+    }
+
+    // What libjpeg gives for a block without data, in the output's colour space: every
+    // component 128, converted as libjpeg converts it (YCCK's colours come out inverted, 127).
+    std::array<uchar, 4> emptyBlockPixel() const {
+        switch (d_->cinfo.jpeg_color_space) {
+        case JCS_CMYK:
+            return {128, 128, 128, 128};
+        case JCS_YCCK:
+            return {127, 127, 127, 128};
+        default: {
+            std::array<uchar, 4> pixel{};
+            const QRgb grey = qRgb(128, 128, 128);
+            std::memcpy(pixel.data(), &grey, sizeof grey);
+            return pixel;
+        }
+        }
+    }
+
+    // Whether a file of several scans ended before its first scan was whole.
+    bool endsInFirstScan() const {
+        const LibjpegDecompressor& d = *d_;
+        if (d.cinfo.arith_code) {
+            return d.atEnd && d.fileEndScan == 1 && d.fileEndRow < d.cinfo.total_iMCU_rows;
+        }
+        return d.dataEnded && d.dataEndScan <= 1 && d.dataEndMarker == JPEG_EOI;
+    }
+
+    // The rows libjpeg decodes of a single-scan file whose data ended early: the row of blocks
+    // in which it ended, and the next one, whose top rows its upsampling still blends with the
+    // last decoded blocks. Every row after them is plain mid grey.
+    int rowsWithData() const {
+        const jpeg_decompress_struct& c = d_->cinfo;
+        const auto rowsPerBlockRow =
+            static_cast<JDIMENSION>(c.max_v_samp_factor * c.min_DCT_scaled_size);
+        return static_cast<int>(
+            std::min<JDIMENSION>(c.output_height, (d_->dataEndRow + 2) * rowsPerBlockRow));
+    }
+
     void check(bool ran) const {
         if (!ran) {
             throw PictureLoadError(std::string("JPEG: ") + d_->message);
@@ -121,10 +227,10 @@ class JpegSession {
 
 // CMYK as Adobe's programs store it, every channel inverted (255 = no ink), to RGB32 in place.
 // By hand, since libjpeg gives CMYK only as it is stored and this Qt has no CMYK format.
-void invertedCmykToRgb(QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* pixel = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x, pixel += 4) {
+void invertedCmykToRgb(uchar* first, qsizetype stride, int width, int count) {
+    for (int y = 0; y < count; ++y) {
+        uchar* pixel = first + y * stride;
+        for (int x = 0; x < width; ++x, pixel += 4) {
             const unsigned c = pixel[0];
             const unsigned m = pixel[1];
             const unsigned yellow = pixel[2];
@@ -135,6 +241,72 @@ void invertedCmykToRgb(QImage& image) {
             std::memcpy(pixel, &rgb, sizeof rgb);
         }
     }
+}
+
+// The decoded rows as they come from libjpeg made RGB32.
+class RowConversion {
+  public:
+    RowConversion(bool cmyk, int width) : cmyk_(cmyk), width_(width) {}
+    void operator()(uchar* first, qsizetype stride, int count) const {
+        if (cmyk_) {
+            invertedCmykToRgb(first, stride, width_, count);
+        }
+    }
+
+  private:
+    bool cmyk_;
+    int width_;
+};
+
+// Rows decoded straight into the whole picture at its decoded size.
+class WholeImage final : public DecodedRows {
+  public:
+    WholeImage(QSize size, RowConversion convert)
+        : image_(size, QImage::Format_RGB32), convert_(convert) {
+        if (image_.isNull()) {
+            throw PictureLoadError("out of memory for the picture");
+        }
+    }
+    uchar* rowsAt(int y) override { return image_.scanLine(y); }
+    qsizetype stride() const override { return image_.bytesPerLine(); }
+    int roomAt(int /*y*/) const override { return RowsPerBand; }
+    void filled(int y, int count) override { convert_(image_.scanLine(y), stride(), count); }
+    QImage take() { return std::move(image_); }
+
+  private:
+    QImage image_;
+    RowConversion convert_;
+};
+
+// Rows decoded a band at a time and reduced to the draw size as they come, so that the picture
+// at its decoded size is never held.
+class ReducedWhileDecoded final : public DecodedRows {
+  public:
+    ReducedWhileDecoded(QSize decoded, QSize target, RowConversion convert)
+        : reducer_(decoded, target),
+          band_(static_cast<std::size_t>(decoded.width()) * 4 * RowsPerBand),
+          stride_(static_cast<qsizetype>(decoded.width()) * 4), convert_(convert) {}
+    uchar* rowsAt(int /*y*/) override { return band_.data(); }
+    qsizetype stride() const override { return stride_; }
+    int roomAt(int /*y*/) const override { return RowsPerBand; }
+    void filled(int /*y*/, int count) override {
+        convert_(band_.data(), stride_, count);
+        reducer_.addRows(band_.data(), stride_, count);
+    }
+    QImage take() { return reducer_.takeImage(); }
+
+  private:
+    RowReducer reducer_;
+    std::vector<uchar> band_;
+    qsizetype stride_;
+    RowConversion convert_;
+};
+
+// Whether a picture decoded at `decoded` is reduced to `target` while its rows come: whenever
+// it is made smaller. Enlarged, it is small already, and Qt's scaling enlarges it.
+bool reducesWhileDecoding(QSize decoded, QSize target) {
+    return target.width() <= decoded.width() && target.height() <= decoded.height() &&
+           target != decoded;
 }
 
 } // namespace
@@ -153,18 +325,21 @@ Picture decodeJpeg(int fd, const DrawSizeFor& drawSize) {
 
     const QSize decodedSize =
         session.prepareScale(jpegScaleNumerator(stored, storedTarget), target.isEmpty());
+    const RowConversion convert(session.isCmyk(), decodedSize.width());
+    // A picture that is not going to be seen is still decoded whole, to find out whether it can
+    // be shown, and kept as a single pixel.
+    const QSize reducedSize = target.isEmpty() ? QSize(1, 1) : storedTarget;
+    if (reducesWhileDecoding(decodedSize, reducedSize)) {
+        ReducedWhileDecoded rows(decodedSize, reducedSize, convert);
+        session.decodeInto(rows);
+        return {natural, toUpright(rows.take(), orientation)};
+    }
     if (!fitsPictureLimit(decodedSize)) {
         throw PictureLoadError("the picture is too large");
     }
-    QImage decoded(decodedSize, QImage::Format_RGB32);
-    if (decoded.isNull()) {
-        throw PictureLoadError("out of memory for the picture");
-    }
-    session.decodeInto(decoded);
-    if (session.isCmyk()) {
-        invertedCmykToRgb(decoded);
-    }
-    return {natural, scaledForDrawing(toUpright(decoded, orientation), target)};
+    WholeImage rows(decodedSize, convert);
+    session.decodeInto(rows);
+    return {natural, scaledForDrawing(toUpright(rows.take(), orientation), target)};
 }
 
 } // namespace host

@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <jerror.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,10 +41,25 @@ void leaveWithError(j_common_ptr cinfo) {
     std::longjmp(d.jump, 1);
 }
 
-void countWarning(j_common_ptr cinfo, int level) {
-    if (level < 0) {
-        ++cinfo->err->num_warnings;
+// Warnings are counted; the first one that says a scan's data ran out is noted where it came.
+// A restart marker met early only cuts one restart interval short: decoding resumes after it.
+void noteWarning(j_common_ptr cinfo, int level) {
+    if (level >= 0) {
+        return;
     }
+    ++cinfo->err->num_warnings;
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    if (cinfo->err->msg_code != JWRN_HIT_MARKER || !cinfo->is_decompressor || d.dataEnded) {
+        return;
+    }
+    const int marker = d.cinfo.unread_marker;
+    if (marker >= JPEG_RST0 && marker < JPEG_RST0 + 8) {
+        return;
+    }
+    d.dataEnded = true;
+    d.dataEndRow = d.cinfo.input_iMCU_row;
+    d.dataEndScan = d.cinfo.input_scan_number;
+    d.dataEndMarker = marker;
 }
 
 void printNothing(j_common_ptr) {}
@@ -66,9 +83,12 @@ boolean fillBuffer(j_decompress_ptr cinfo) {
     if (got == 0) {
         // Premature end: warn as libjpeg's own sources do, and end the image here.
         d.atEnd = true;
+        d.fileEndRow = d.cinfo.input_iMCU_row;
+        d.fileEndScan = d.cinfo.input_scan_number;
         d.buffer[0] = 0xFF;
         d.buffer[1] = JPEG_EOI;
         got = 2;
+        cinfo->err->msg_code = JWRN_JPEG_EOF;
         (*cinfo->err->emit_message)(reinterpret_cast<j_common_ptr>(cinfo), -1);
     }
     d.source.next_input_byte = d.buffer;
@@ -162,7 +182,7 @@ bool createDecompressor(LibjpegDecompressor& d, int fd) {
     d.cinfo.client_data = &d;
     d.cinfo.err = jpeg_std_error(&d.errors);
     d.errors.error_exit = leaveWithError;
-    d.errors.emit_message = countWarning;
+    d.errors.emit_message = noteWarning;
     d.errors.output_message = printNothing;
     d.message[0] = '\0';
     return runTrapped(d, [&d, fd] {
@@ -171,6 +191,12 @@ bool createDecompressor(LibjpegDecompressor& d, int fd) {
 
         d.fd = fd;
         d.atEnd = false;
+        d.fileEndRow = 0;
+        d.fileEndScan = 0;
+        d.dataEnded = false;
+        d.dataEndRow = 0;
+        d.dataEndScan = 0;
+        d.dataEndMarker = 0;
         d.source.init_source = startReading;
         d.source.fill_input_buffer = fillBuffer;
         d.source.skip_input_data = skipBytes;

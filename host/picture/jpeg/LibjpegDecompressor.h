@@ -27,9 +27,21 @@ struct LibjpegDecompressor {
     // marker, so a cut-off file decodes as far as its data goes (libjpeg fills the missing rest).
     jpeg_source_mgr source;
     int fd;
-    // The whole file has been read; what libjpeg gets now is the end-of-image marker.
+    // The whole file has been read; what libjpeg gets now is the end-of-image marker. The
+    // iMCU row and the scan being decoded when the file ended (scan 0: before the first).
     bool atEnd;
+    JDIMENSION fileEndRow;
+    int fileEndScan;
     JOCTET buffer[64 * 1024];
+
+    // The entropy-coded data of a scan ran out before the scan's last block: the file is cut
+    // off, or a marker stands where data should be. libjpeg goes on with empty blocks from there
+    // (its mid grey). Where that happened: the iMCU row and the scan being decoded, and the
+    // marker met (JPEG_EOI when the file is cut off).
+    bool dataEnded;
+    JDIMENSION dataEndRow;
+    int dataEndScan;
+    int dataEndMarker;
 
     // The first EXIF block (APP1 segment starting "Exif\0\0"), without the signature. Held in a
     // fixed buffer: however many APP1 segments a file has, they cost no memory.

@@ -1,0 +1,203 @@
+// A display costs what the file really holds: a JPEG whose data ends early shows what was
+// decoded up to the end and libjpeg's mid grey after it, as libjpeg itself gives it, without the
+// decoder going on over invented blocks; a file of which nothing can be shown gets the placard,
+// however large the picture it claims; and a picture larger than the screen is reduced while
+// its rows arrive, with the same pixels as a whole decode scaled smoothly.
+#include "tests/picture/JpegBytes.h"
+#include "tests/picture/LibjpegReference.h"
+#include "tests/picture/Loading.h"
+
+#include "host/picture/jpeg/JpegScale.h"
+
+#include "tests/support/ImageCompare.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using picturetest::loadAt;
+using picturetest::loadNatural;
+using testsupport::TempFolder;
+
+const QImage& photo() {
+    static const QImage image = testsupport::photoLikeImage(320, 240, 7);
+    return image;
+}
+
+// Offsets of every scan's SOS marker.
+std::vector<std::size_t> scanStarts(const std::string& jpeg) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos;
+         at = jpeg.find("\xFF\xDA", at + 2)) {
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+struct CutCase {
+    const char* label;
+    testsupport::JpegOptions options;
+    // Where the file is cut, as a share of the bytes from its first scan's data to its end.
+    double share;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// The file of `c`, cut where `c` says.
+std::string cutFile(const CutCase& c) {
+    const std::string whole = testsupport::encodeJpeg(photo(), c.options);
+    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    return whole.substr(
+        0, data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * c.share));
+}
+
+class CutFileTest : public testing::TestWithParam<CutCase> {};
+
+// Shown at its own size, a cut file gives exactly libjpeg's own picture of it: what was decoded,
+// then its grey.
+TEST_P(CutFileTest, ShowsWhatLibjpegGivesForIt) {
+    const std::string cut = cutFile(GetParam());
+    TempFolder folder;
+    const host::Picture picture = loadNatural(folder.write("cut.jpg", cut));
+    const QImage reference = picturetest::libjpegDecode(cut);
+    ASSERT_EQ(picture.image.size(), reference.size());
+    EXPECT_EQ(testsupport::maxChannelDifference(picture.image, reference), 0);
+    EXPECT_NE(reference.pixel(reference.width() / 2, reference.height() - 1),
+              picture.image.pixel(0, 0))
+        << "the cut did not lose the bottom of the picture";
+}
+
+// Shown smaller, it is reduced from that picture.
+TEST_P(CutFileTest, ShownSmallerLooksLikeLibjpegsPictureScaledSmoothly) {
+    const std::string cut = cutFile(GetParam());
+    TempFolder folder;
+    const QSize drawn(110, 83);
+    const host::Picture picture = loadAt(folder.write("cut.jpg", cut), drawn);
+    const int numerator = host::jpegScaleNumerator(QSize(320, 240), drawn);
+    const QImage reference = picturetest::libjpegDecode(cut, numerator)
+                                 .scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(picture.image.size(), drawn);
+    EXPECT_LT(testsupport::meanAbsoluteDifference(picture.image, reference), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutFileTest,
+    testing::Values(CutCase{"Baseline15", {}, 0.15}, CutCase{"Baseline40", {}, 0.40},
+                    CutCase{"Baseline70", {}, 0.70}, CutCase{"Baseline95", {}, 0.95},
+                    CutCase{"Restarts40", {.restartRows = 1}, 0.40},
+                    CutCase{"Gray50", {.colour = testsupport::JpegOptions::Colour::Gray}, 0.50},
+                    CutCase{"Progressive30", {.progressive = true}, 0.30},
+                    CutCase{"Progressive60", {.progressive = true}, 0.60},
+                    CutCase{"Progressive90", {.progressive = true}, 0.90}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+bool shows(const TempFolder& folder, const std::string& bytes, QSize drawn = QSize(160, 120)) {
+    try {
+        return loadAt(folder.write("cut.jpg", bytes), drawn).image.size() == drawn;
+    } catch (const host::PictureLoadError&) {
+        return false;
+    }
+}
+
+// Where the entropy-coded data that starts at `data` ends: at the first marker after it.
+std::size_t dataEnd(const std::string& jpeg, std::size_t data) {
+    for (std::size_t at = jpeg.find('\xFF', data); at + 1 < jpeg.size();
+         at = jpeg.find('\xFF', at + 1)) {
+        const auto next = static_cast<unsigned char>(jpeg[at + 1]);
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7)) {
+            return at;
+        }
+    }
+    return jpeg.size();
+}
+
+TEST(NothingRecoveredTest, AProgressiveFileShowsOnlyOnceItsFirstScanIsWhole) {
+    const std::string whole = testsupport::encodeJpeg(photo(), {.progressive = true});
+    const std::vector<std::size_t> scans = scanStarts(whole);
+    ASSERT_GE(scans.size(), 3u);
+    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t firstScanEnd = dataEnd(whole, data);
+    TempFolder folder;
+    // The last byte or two may hold only the bits that pad the scan to whole bytes.
+    for (std::size_t length = data + 1; length + 2 < firstScanEnd; length += 11) {
+        EXPECT_FALSE(shows(folder, whole.substr(0, length))) << "cut at " << length;
+    }
+    EXPECT_TRUE(shows(folder, whole.substr(0, firstScanEnd)));
+    EXPECT_TRUE(shows(folder, whole.substr(0, scans[2] + 20)));
+}
+
+// A few hundred bytes that claim a picture of 65500 by 65500 pixels: the placard, at once.
+TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
+    const QImage small = testsupport::photoLikeImage(16, 16, 3);
+    TempFolder folder;
+    for (const testsupport::JpegOptions& options :
+         {testsupport::JpegOptions{}, testsupport::JpegOptions{.arithmetic = true},
+          testsupport::JpegOptions{.restartRows = 1}}) {
+        const std::string claim =
+            picturetest::withFrameSize(testsupport::encodeJpeg(small, options), 65500, 65500);
+        for (const QSize drawn : {QSize(1063, 1063), QSize(0, 0), QSize(65500, 65500)}) {
+            EXPECT_THROW(loadAt(folder.write("claim.jpg", claim), drawn), host::PictureLoadError)
+                << "arithmetic " << options.arithmetic << ", drawn " << drawn.width();
+        }
+    }
+}
+
+TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWhole) {
+    const std::string whole = testsupport::encodeJpeg(photo(), {.arithmetic = true});
+    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    TempFolder folder;
+    EXPECT_FALSE(shows(folder, whole.substr(0, data + 1)));
+    EXPECT_FALSE(shows(folder, whole.substr(0, data + 20)));
+    EXPECT_TRUE(shows(folder, whole.substr(0, data + (whole.size() - data) / 2)));
+}
+
+// Squares of colours 1000 pixels wide, with a fine grain to scale.
+void patternRow(int y, uchar* rgb, int width) {
+    for (int x = 0; x < width; ++x) {
+        const int square = (x / 1000 + y / 1000 * 7) % 5;
+        const int grain = ((x * 7 + y * 13) % 32) - 16;
+        static constexpr int Colours[5][3] = {
+            {200, 40, 40}, {40, 170, 60}, {40, 70, 220}, {230, 200, 30}, {30, 190, 200}};
+        for (int c = 0; c < 3; ++c) {
+            rgb[3 * x + c] = static_cast<uchar>(std::clamp(Colours[square][c] + grain, 0, 255));
+        }
+    }
+}
+
+// A 300-megapixel baseline JPEG, reduced to a screen while its rows arrive, is what the whole
+// decode at its reduced scale, scaled smoothly, shows.
+TEST(LargePictureTest, IsReducedToTheSamePixelsAsAWholeDecodeScaledSmoothly) {
+    const QSize stored(20000, 15000);
+    const std::string jpeg = testsupport::encodeJpegRows(
+        stored, [&stored](int y, uchar* rgb) { patternRow(y, rgb, stored.width()); },
+        {.quality = 75});
+    TempFolder folder;
+    const QSize drawn(1417, 1063);
+    const host::Picture picture = loadAt(folder.write("large.jpg", jpeg), drawn);
+    ASSERT_EQ(picture.naturalSize, stored);
+    ASSERT_EQ(picture.image.size(), drawn);
+    const QImage reference =
+        picturetest::libjpegDecode(jpeg, host::jpegScaleNumerator(stored, drawn))
+            .scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(testsupport::meanAbsoluteDifference(picture.image, reference), 1.5);
+    // The squares are where the pattern puts them.
+    for (const QPoint square : {QPoint(500, 500), QPoint(3500, 1500), QPoint(19500, 14500)}) {
+        uchar expected[3 * 20000];
+        patternRow(square.y(), expected, stored.width());
+        const QPoint at(square.x() * drawn.width() / stored.width(),
+                        square.y() * drawn.height() / stored.height());
+        const uchar* rgb = expected + 3 * square.x();
+        EXPECT_LE(testsupport::channelDistance(picture.image, at, QColor(rgb[0], rgb[1], rgb[2])),
+                  24)
+            << square.x() << "," << square.y();
+    }
+}
+
+} // namespace

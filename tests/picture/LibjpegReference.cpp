@@ -1,0 +1,70 @@
+#include "tests/picture/LibjpegReference.h"
+
+// clang-format off
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <QSysInfo>
+
+#include <csetjmp>
+#include <stdexcept>
+
+namespace picturetest {
+
+namespace {
+
+struct Trap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void leave(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<Trap*>(cinfo->err)->jump, 1);
+}
+
+void quiet(j_common_ptr) {}
+
+// All libjpeg calls, in a frame without objects that an error's jump would skip.
+bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, int numerator,
+            QImage& image) {
+    if (setjmp(trap.jump) != 0) {
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = static_cast<unsigned>(numerator);
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&cinfo);
+    image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                   QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+QImage libjpegDecode(const std::string& jpeg, int numerator) {
+    jpeg_decompress_struct cinfo{};
+    Trap trap{};
+    cinfo.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    trap.manager.output_message = quiet;
+    QImage image;
+    const bool done = decode(cinfo, trap, jpeg, numerator, image);
+    jpeg_destroy_decompress(&cinfo);
+    if (!done) {
+        throw std::runtime_error("libjpeg cannot decode the reference picture");
+    }
+    return image;
+}
+
+} // namespace picturetest
