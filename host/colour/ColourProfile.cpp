@@ -38,10 +38,7 @@ std::optional<ColourProfile> ColourProfile::fromIcc(std::span<const std::uint8_t
         if (!model) {
             return std::nullopt;
         }
-        // Linking without optimising checks everything a transform needs from the profile, at a
-        // fraction of the cost of building the real one.
-        const lcms::Profile srgb(cmsCreate_sRGBProfileTHR(lcms::context()));
-        if (!srgb || !lcms::link(profile.get(), *model, srgb.get(), cmsFLAGS_NOOPTIMIZE)) {
+        if (!lcms::convertsFrom(profile.get(), *model)) {
             return std::nullopt;
         }
         auto data = std::make_shared<Data>();

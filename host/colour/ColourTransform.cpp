@@ -15,10 +15,6 @@ namespace host {
 
 namespace {
 
-// Below this many pixels a band is converted on the calling thread: handing it out would cost
-// more than it saves (Little CMS takes some 10 ns a pixel).
-constexpr qsizetype MinPixelsPerSlice = qsizetype{1} << 16;
-
 // The byte of an RGB32 pixel that holds 0xFF.
 constexpr int FourthByte = std::endian::native == std::endian::little ? 3 : 0;
 
@@ -67,7 +63,7 @@ void ColourTransform::apply(std::uint8_t* pixels, qsizetype stride, int width, i
     const qsizetype sliceCount =
         pool == nullptr
             ? 1
-            : std::min<qsizetype>({pool->maxThreadCount(), pixelCount / MinPixelsPerSlice, rows});
+            : std::min<qsizetype>({pool->maxThreadCount(), pixelCount / PixelsWorthAThread, rows});
     if (sliceCount <= 1) {
         applySerially(pixels, stride, width, rows);
         return;

@@ -19,6 +19,10 @@ namespace host {
 // data; apply() may run on several threads at once.
 class ColourTransform {
   public:
+    // The fewest pixels worth handing to another thread (some 0.8 ms of work): fewer cost more
+    // to hand out than they save.
+    static constexpr qsizetype PixelsWorthAThread = qsizetype{1} << 16;
+
     // An uncached transform; null when Little CMS cannot link the two or `target` is not an RGB
     // profile. Most callers want transformBetween() (TransformCache.h) instead.
     static std::shared_ptr<const ColourTransform> build(const ColourProfile& source,

@@ -120,11 +120,18 @@ std::optional<ColourProfile::Model> deviceModel(cmsHPROFILE profile) {
     }
 }
 
-Transform link(cmsHPROFILE source, ColourProfile::Model sourceModel, cmsHPROFILE target,
-               cmsUInt32Number flags) {
-    // Without the one-pixel cache the transform holds no state that a conversion changes.
+bool convertsFrom(cmsHPROFILE source, ColourProfile::Model model) {
+    const Profile xyz(cmsCreateXYZProfileTHR(context()));
+    return xyz && Transform(cmsCreateTransformTHR(
+                      context(), source, pixelFormat(model), xyz.get(), TYPE_XYZ_16,
+                      intentFor(source), cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)) != nullptr;
+}
+
+Transform link(cmsHPROFILE source, ColourProfile::Model sourceModel, cmsHPROFILE target) {
+    // Little CMS copies its one-pixel cache for each call, so calls on several threads at once
+    // are safe.
     return Transform(cmsCreateTransformTHR(context(), source, pixelFormat(sourceModel), target,
-                                           Rgb32, intentFor(source), flags | cmsFLAGS_NOCACHE));
+                                           Rgb32, intentFor(source), 0));
 }
 
 } // namespace host::lcms

@@ -33,10 +33,14 @@ Profile openProfile(std::span<const std::uint8_t> icc);
 // The model of `profile` when it is an RGB, Gray or CMYK device profile, else nothing.
 std::optional<ColourProfile::Model> deviceModel(cmsHPROFILE profile);
 
+// Whether Little CMS can convert colours from `source`, whose pixels hold `model`: linked,
+// unoptimised, to the connection space, which checks all that the source side of any transform
+// needs in a tenth of the time that linking to an RGB profile takes.
+bool convertsFrom(cmsHPROFILE source, ColourProfile::Model model);
+
 // A transform from `source`, whose pixels hold `sourceModel`, to the RGB profile `target`, both
 // on 4-byte pixels (see ColourTransform.h), in the source's own rendering intent where it can
 // serve it and relative colorimetric otherwise. Null when Little CMS cannot link them.
-Transform link(cmsHPROFILE source, ColourProfile::Model sourceModel, cmsHPROFILE target,
-               cmsUInt32Number flags = 0);
+Transform link(cmsHPROFILE source, ColourProfile::Model sourceModel, cmsHPROFILE target);
 
 } // namespace host::lcms
