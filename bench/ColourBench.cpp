@@ -19,10 +19,12 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <xcb/xcb.h>
@@ -93,6 +95,14 @@ BENCHMARK_CAPTURE(BM_ConvertBand, AdobeRgb, colourtest::adobeRgbProfile())
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertBand, LutProfile,
                   colourtest::rotatingLutProfile(colourtest::LutType::MAB))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// A grayscale JPEG decodes to R = G = B; a CMYK one to inverted inks (what the bytes hold does
+// not change the cost).
+BENCHMARK_CAPTURE(BM_ConvertBand, Gray, colourtest::grayProfile(2.2))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ConvertBand, CmykLut, colourtest::cmykLutProfile())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -275,6 +285,33 @@ colourtest::Icc bigTableProfile(int gridPoints) {
     cmsPipelineFree(table);
     return colourtest::saved(profile);
 }
+
+// A display profile whose curves have the most entries Little CMS reads (32767): it inverts them,
+// each entry by a search through the table.
+void BM_BuildToLongCurves(benchmark::State& state) {
+    constexpr int Entries = 32767;
+    std::vector<cmsUInt16Number> table(Entries);
+    for (int i = 0; i < Entries; ++i) {
+        table[static_cast<std::size_t>(i)] =
+            static_cast<cmsUInt16Number>(65535.0 * std::pow(i / (Entries - 1.0), 2.2) + 0.5);
+    }
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curves[3];
+    for (cmsToneCurve*& curve : curves) {
+        // Three different curves, so that none is shared.
+        table[1] = static_cast<cmsUInt16Number>(table[1] + 1);
+        curve = cmsBuildTabulatedToneCurve16(nullptr, Entries, table.data());
+    }
+    const host::ColourProfile display =
+        profileOf(colourtest::saved(cmsCreateRGBProfile(&d65, &primaries, curves)));
+    cmsFreeToneCurveTriple(curves);
+    for (auto _ : state) {
+        auto transform = host::ColourTransform::build(host::ColourProfile::srgb(), display);
+        benchmark::DoNotOptimize(transform.get());
+    }
+}
+BENCHMARK(BM_BuildToLongCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The worst a profile within the size limit can cost: reading it, and building its transform.
 void BM_BiggestTable(benchmark::State& state) {
