@@ -9,6 +9,7 @@
 #include "host/colour/X11ProfileReader.h"
 #include "host/picture/FilePictureLoader.h"
 
+#include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
@@ -27,7 +28,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -259,33 +259,6 @@ BENCHMARK_CAPTURE(BM_BuildTransform, CmykLutProfile, colourtest::cmykLutProfile(
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// An RGB profile whose 16-bit table has `gridPoints` points a side: 88 is the largest that stays
-// within the 4 MiB limit.
-colourtest::Icc bigTableProfile(int gridPoints) {
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 2.1);
-    cmsSetDeviceClass(profile, cmsSigDisplayClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* clut =
-        cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(gridPoints), 3, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        clut,
-        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-            out[0] = in[0];
-            out[1] = static_cast<cmsUInt16Number>(0x8000 + (in[1] >> 2) - 0x2000);
-            out[2] = static_cast<cmsUInt16Number>(0x8000 + (in[2] >> 2) - 0x2000);
-            return 1;
-        },
-        nullptr, 0);
-    cmsPipelineInsertStage(table, cmsAT_END, clut);
-    cmsWriteTag(profile, cmsSigAToB0Tag, table);
-    cmsPipelineFree(table);
-    return colourtest::saved(profile);
-}
-
 // A display profile whose curves have the most entries Little CMS reads (32767): it inverts them,
 // each entry by a search through the table.
 void BM_BuildToLongCurves(benchmark::State& state) {
@@ -315,7 +288,7 @@ BENCHMARK(BM_BuildToLongCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The worst a profile within the size limit can cost: reading it, and building its transform.
 void BM_BiggestTable(benchmark::State& state) {
-    const colourtest::Icc icc = bigTableProfile(88);
+    const colourtest::Icc icc = colourtest::tableProfile(88);
     for (auto _ : state) {
         const auto profile = host::ColourProfile::fromIcc(icc);
         auto transform = host::ColourTransform::build(*profile, host::ColourProfile::srgb());
@@ -349,23 +322,15 @@ void BM_ReadDisplayProfile(benchmark::State& state, bool published) {
         state.SkipWithError(error.what());
         return;
     }
-    xcb_connection_t* connection = xcb_connect(server->displayName().c_str(), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    colourtest::RootWindowPublisher publisher(server->displayName());
     if (published) {
-        const colourtest::Icc icc = colourtest::adobeRgbProfile();
-        const char name[] = "_ICC_PROFILE";
-        auto* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL,
-                            8, static_cast<std::uint32_t>(icc.size()), icc.data());
-        std::free(atom);
+        publisher.publish("_ICC_PROFILE", colourtest::adobeRgbProfile());
     }
-    host::X11ProfileReader reader(connection, root);
+    host::X11ProfileReader reader(publisher.connection(), publisher.root());
     for (auto _ : state) {
         auto profile = reader.profileOfMonitor(0);
         benchmark::DoNotOptimize(profile);
     }
-    xcb_disconnect(connection);
 }
 BENCHMARK_CAPTURE(BM_ReadDisplayProfile, Published, true)
     ->Unit(benchmark::kMicrosecond)

@@ -1,9 +1,8 @@
 // Which ICC profiles are taken, which are refused, and when two count as the same.
 #include "host/colour/ColourProfile.h"
 
-#include "tests/colour/TestProfiles.h"
-
 #include "tests/colour/CaseName.h"
+#include "tests/colour/TestProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +27,6 @@ void putBigEndian32(Icc& icc, std::size_t at, std::uint32_t value) {
 std::uint32_t bigEndian32(const Icc& icc, std::size_t at) {
     return (std::uint32_t{icc[at]} << 24) | (std::uint32_t{icc[at + 1]} << 16) |
            (std::uint32_t{icc[at + 2]} << 8) | std::uint32_t{icc[at + 3]};
-}
-
-// An RGB profile whose A2B0 is a 16-bit table of `gridPoints` per side: about 6 * gridPoints^3
-// bytes.
-Icc lutProfileWithGrid(int gridPoints) {
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 2.1);
-    cmsSetDeviceClass(profile, cmsSigDisplayClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
-    const cmsUInt16Number grey[3] = {0x8000, 0x8000, 0x8000};
-    cmsStage* clut =
-        cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(gridPoints), 3, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        clut,
-        [](const cmsUInt16Number[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
-            std::copy_n(static_cast<const cmsUInt16Number*>(cargo), 3, out);
-            return 1;
-        },
-        const_cast<cmsUInt16Number*>(grey), 0);
-    cmsPipelineInsertStage(table, cmsAT_END, clut);
-    cmsWriteTag(profile, cmsSigAToB0Tag, table);
-    cmsPipelineFree(table);
-    return colourtest::saved(profile);
 }
 
 std::size_t find(const Icc& icc, const std::string& signature) {
@@ -89,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"Gray", [] { return colourtest::grayProfile(2.2); }, Model::Gray},
         Accepted{"CmykLut", colourtest::cmykLutProfile, Model::Cmyk},
         // The largest table that fits in the size limit.
-        Accepted{"TableJustUnderTheLimit", [] { return lutProfileWithGrid(88); }, Model::Rgb},
+        Accepted{"TableJustUnderTheLimit", [] { return colourtest::tableProfile(88); }, Model::Rgb},
         // Its float table is left aside; the matrix and curves serve.
         Accepted{"WithAFloatTableOfManyStages",
                  [] { return colourtest::withFloatTable(colourtest::adobeRgbProfile(), 400); },
@@ -252,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refused{"RandomSmall", [] { return randomBytes(132, 1, false); }},
                     Refused{"RandomMedium", [] { return randomBytes(3000, 2, false); }},
                     Refused{"RandomWithPlausibleHeader", [] { return randomBytes(3000, 3, true); }},
-                    Refused{"OverTheSizeLimit", [] { return lutProfileWithGrid(90); }},
+                    Refused{"OverTheSizeLimit", [] { return colourtest::tableProfile(90); }},
                     Refused{"ClaimingAHugeTable", claimingAHugeTable}),
     colourtest::CaseName());
 
@@ -268,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
     colourtest::CaseName());
 
 TEST(ProfileSizeLimit, SitsBetweenTheTwoTables) {
-    EXPECT_LE(lutProfileWithGrid(88).size(), ColourProfile::MaxIccBytes);
-    EXPECT_GT(lutProfileWithGrid(90).size(), ColourProfile::MaxIccBytes);
+    EXPECT_LE(colourtest::tableProfile(88).size(), ColourProfile::MaxIccBytes);
+    EXPECT_GT(colourtest::tableProfile(90).size(), ColourProfile::MaxIccBytes);
 }
 
 ColourProfile profileOf(const Icc& icc) {

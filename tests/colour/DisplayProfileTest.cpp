@@ -3,10 +3,10 @@
 #include "host/colour/MonitorMatch.h"
 #include "host/colour/X11ProfileReader.h"
 
+#include "tests/colour/CaseName.h"
+#include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/support/XvfbServer.h"
-
-#include "tests/colour/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -24,6 +22,7 @@
 namespace {
 
 using colourtest::Icc;
+using colourtest::RootWindowPublisher;
 using host::ColourProfile;
 using host::X11ProfileReader;
 
@@ -31,60 +30,8 @@ ColourProfile profileOf(const Icc& icc) {
     return ColourProfile::fromIcc(icc).value();
 }
 
-// A connection of the test's own, publishing profiles on the root window as a colour daemon does.
-class Publisher {
-  public:
-    explicit Publisher(const char* display) : connection_(xcb_connect(display, nullptr)) {
-        if (xcb_connection_has_error(connection_) != 0) {
-            xcb_disconnect(connection_);
-            throw std::runtime_error("cannot connect to the test's X server");
-        }
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        // Lets large properties through (BIG-REQUESTS).
-        xcb_get_maximum_request_length(connection_);
-    }
-    ~Publisher() { xcb_disconnect(connection_); }
-    Publisher(const Publisher&) = delete;
-    Publisher& operator=(const Publisher&) = delete;
-
-    xcb_connection_t* connection() const { return connection_; }
-    xcb_window_t root() const { return root_; }
-
-    void publish(const std::string& property, const Icc& bytes, xcb_atom_t type = XCB_ATOM_CARDINAL,
-                 std::uint8_t format = 8) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, atom(property), type, format,
-                            static_cast<std::uint32_t>(bytes.size() / (format / 8)), bytes.data());
-        sync();
-    }
-
-    void remove(const std::string& property) {
-        xcb_delete_property(connection_, root_, atom(property));
-        sync();
-    }
-
-  private:
-    xcb_atom_t atom(const std::string& name) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection_,
-                                  xcb_intern_atom(connection_, 0,
-                                                  static_cast<std::uint16_t>(name.size()),
-                                                  name.data()),
-                                  nullptr),
-            &std::free);
-        return reply->atom;
-    }
-
-    // Returns once the server has carried out everything sent before.
-    void sync() {
-        std::free(
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-};
-
-const char* testDisplay() {
+// The private Xvfb that display_main.cpp started.
+std::string testDisplay() {
     return std::getenv("DISPLAY");
 }
 
@@ -95,8 +42,8 @@ class RootWindowProfile : public testing::Test {
         publisher.remove("_ICC_PROFILE_1");
     }
 
-    Publisher publisher{testDisplay()};
-    Publisher readerConnection{testDisplay()};
+    RootWindowPublisher publisher{testDisplay()};
+    RootWindowPublisher readerConnection{testDisplay()};
     X11ProfileReader reader{readerConnection.connection(), readerConnection.root()};
 };
 
@@ -184,7 +131,7 @@ class ScreenProfile : public testing::Test {
         return host::displayProfileFor(*QGuiApplication::primaryScreen());
     }
 
-    Publisher publisher{testDisplay()};
+    RootWindowPublisher publisher{testDisplay()};
 };
 
 TEST_F(ScreenProfile, IsWhatTheRootWindowPublishes) {
@@ -198,7 +145,7 @@ TEST_F(ScreenProfile, IsWhatTheRootWindowPublishes) {
 }
 
 TEST(XineramaMonitors, OfASingleScreenServer) {
-    Publisher connection(testDisplay());
+    RootWindowPublisher connection(testDisplay());
     X11ProfileReader reader(connection.connection(), connection.root());
     const std::vector<QRect> monitors = reader.monitors();
     ASSERT_EQ(monitors.size(), 1U);
@@ -209,7 +156,7 @@ TEST(XineramaMonitors, ChooseTheProfileOfTheMonitorShowingTheScreen) {
     // Two screens joined into one by Xinerama.
     const testsupport::XvfbServer server(
         {"-screen", "0", "640x480x24", "-screen", "1", "800x600x24", "+xinerama"});
-    Publisher publisher(server.displayName().c_str());
+    RootWindowPublisher publisher(server.displayName());
     X11ProfileReader reader(publisher.connection(), publisher.root());
     const std::vector<QRect> monitors = reader.monitors();
     ASSERT_EQ(monitors.size(), 2U);

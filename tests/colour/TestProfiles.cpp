@@ -130,6 +130,24 @@ Icc rotatingLutProfile(LutType type) {
     return lutProfile(cmsSigRgbData, cmsSigDisplayClass, version4 ? 4.3 : 2.1, table);
 }
 
+Icc tableProfile(int gridPoints) {
+    cmsStage* clut =
+        cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(gridPoints), 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        clut,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            // Lightness from red, a and b from green and blue, within a quarter of their range.
+            out[0] = in[0];
+            out[1] = static_cast<cmsUInt16Number>(0x6000 + (in[1] >> 2));
+            out[2] = static_cast<cmsUInt16Number>(0x6000 + (in[2] >> 2));
+            return 1;
+        },
+        nullptr, 0);
+    cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(table, cmsAT_END, clut);
+    return lutProfile(cmsSigRgbData, cmsSigDisplayClass, 2.1, table);
+}
+
 Icc grayProfile(double gamma) {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);

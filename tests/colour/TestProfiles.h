@@ -33,6 +33,10 @@ enum class LutType { Mft1, Mft2, MAB };
 // green to blue, blue to red (of sRGB), stored as `type` (Mft1, Mft2 in version 2, MAB in 4).
 Icc rotatingLutProfile(LutType type);
 
+// An RGB profile whose A2B0 is a 16-bit table of `gridPoints` a side, about 6 * gridPoints^3
+// bytes: 88 is the largest within ColourProfile::MaxIccBytes.
+Icc tableProfile(int gridPoints);
+
 // Gray with a gamma curve, D50 white.
 Icc grayProfile(double gamma);
 
