@@ -14,8 +14,8 @@ BackgroundConversion::BackgroundConversion(std::shared_ptr<const ColourTransform
       rowsPerTask_(static_cast<int>(
           std::max<qsizetype>(1, ColourTransform::PixelsWorthAThread / std::max(width, 1)))) {
     // Checked here, so that no conversion on another thread can fail.
-    if (stride < qsizetype{width} * 4) {
-        throw std::invalid_argument("the picture's stride does not fit its width");
+    if (!transform_ || stride < qsizetype{width} * 4) {
+        throw std::invalid_argument("no transform, or a stride that does not fit the width");
     }
 }
 

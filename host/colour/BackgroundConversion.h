@@ -16,8 +16,8 @@ namespace host {
 class BackgroundConversion {
   public:
     // `pixels`, `stride`, `width`: the picture's buffer (as ColourTransform::apply takes it),
-    // which must outlive this object. Throws std::invalid_argument when `stride` is smaller than
-    // a row.
+    // which must outlive this object. Throws std::invalid_argument when `transform` is null or
+    // `stride` is smaller than a row.
     BackgroundConversion(std::shared_ptr<const ColourTransform> transform, std::uint8_t* pixels,
                          qsizetype stride, int width);
     // Waits for the conversions under way, also when the decode was given up, so that none
