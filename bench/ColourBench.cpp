@@ -228,18 +228,6 @@ void BM_DecodeConvertingRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeConvertingRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The decode, then the whole picture converted at once (shared out to the pool).
-void BM_DecodeThenConvert(benchmark::State& state) {
-    const auto transform = host::transformBetween(profileOf(colourtest::adobeRgbProfile()),
-                                                  host::ColourProfile::srgb());
-    QImage image(BandWidth, BandHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        decodeAtThreeEighths(image, nullptr);
-        transform->apply(image.bits(), image.bytesPerLine(), BandWidth, BandHeight);
-    }
-}
-BENCHMARK(BM_DecodeThenConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // Building a transform once per pair of profiles (afterwards it is kept).
 void BM_BuildTransform(benchmark::State& state, const colourtest::Icc& icc) {
     const host::ColourProfile source = profileOf(icc);
@@ -337,36 +325,61 @@ BENCHMARK_CAPTURE(BM_ReadDisplayProfile, Published, true)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadDisplayProfile, None, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The tagged display against the untagged one, measured alternately in the same iterations:
-// loading the JPEG, then what colour management adds (reading the embedded profile, finding the
-// kept transform, converting the band). "extra" is the added share of the load's time.
-void BM_TaggedOverUntagged(benchmark::State& state) {
+// The tagged display against the untagged one, measured in turn within each iteration so that
+// both meet the same load on the machine. "extra" is what colour management adds, as a share of
+// the untagged time, with the conversion:
+// - after loading: the loader's display, then the embedded profile read, the kept transform
+//   found and the decoded band converted at once, shared out to the pool;
+// - while decoding: the decode alone against the decode that hands its rows to a
+//   BackgroundConversion as they come.
+void BM_TaggedOverUntagged(benchmark::State& state, bool whileDecoding) {
     using Clock = std::chrono::steady_clock;
     const colourtest::Icc icc = colourtest::adobeRgbProfile();
     host::FilePictureLoader loader;
     Band band;
+    QImage image(BandWidth, BandHeight, QImage::Format_RGB32);
     host::transformBetween(profileOf(icc), host::ColourProfile::srgb());
-    double loading = 0;
-    double colour = 0;
+    double untagged = 0;
+    double tagged = 0;
     for (auto _ : state) {
         band.restore(state);
         const auto start = Clock::now();
-        host::Picture picture = loader.load(jpeg24Megapixels(), [](QSize natural) {
-            return natural.scaled(FitArea, Qt::KeepAspectRatio);
-        });
-        benchmark::DoNotOptimize(picture.image.constBits());
-        const auto converting = Clock::now();
+        if (whileDecoding) {
+            decodeAtThreeEighths(image, nullptr);
+        } else {
+            host::Picture picture = loader.load(jpeg24Megapixels(), [](QSize natural) {
+                return natural.scaled(FitArea, Qt::KeepAspectRatio);
+            });
+            benchmark::DoNotOptimize(picture.image.constBits());
+        }
+        const auto middle = Clock::now();
         const auto transform = host::transformBetween(profileOf(icc), host::ColourProfile::srgb());
-        transform->apply(band.bits(), band.stride(), BandWidth, BandHeight);
+        if (whileDecoding) {
+            host::BackgroundConversion conversion(transform, image.bits(), image.bytesPerLine(),
+                                                  BandWidth);
+            decodeAtThreeEighths(image, &conversion);
+            conversion.finish();
+        } else {
+            transform->apply(band.bits(), band.stride(), BandWidth, BandHeight);
+        }
         const auto end = Clock::now();
-        loading += std::chrono::duration<double, std::milli>(converting - start).count();
-        colour += std::chrono::duration<double, std::milli>(end - converting).count();
+        const double before = std::chrono::duration<double, std::milli>(middle - start).count();
+        const double after = std::chrono::duration<double, std::milli>(end - middle).count();
+        untagged += before;
+        // Converting after loading adds to the load; converting while decoding replaces it.
+        tagged += whileDecoding ? after : before + after;
     }
-    state.counters["load_ms"] = benchmark::Counter(loading, benchmark::Counter::kAvgIterations);
-    state.counters["colour_ms"] = benchmark::Counter(colour, benchmark::Counter::kAvgIterations);
-    state.counters["extra_percent"] = 100.0 * colour / loading;
+    state.counters["untagged_ms"] =
+        benchmark::Counter(untagged, benchmark::Counter::kAvgIterations);
+    state.counters["tagged_ms"] = benchmark::Counter(tagged, benchmark::Counter::kAvgIterations);
+    state.counters["extra_percent"] = 100.0 * (tagged - untagged) / untagged;
 }
-BENCHMARK(BM_TaggedOverUntagged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TaggedOverUntagged, AfterLoading, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TaggedOverUntagged, WhileDecoding, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
