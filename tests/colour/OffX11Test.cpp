@@ -10,10 +10,6 @@ namespace {
 
 TEST(DisplayProfileOffX11, IsSrgb) {
     // The unit tests run on Qt's offscreen platform.
-    int argc = 1;
-    char name[] = "colour_tests";
-    char* argv[] = {name, nullptr};
-    const QGuiApplication app(argc, argv);
     ASSERT_NE(QGuiApplication::platformName(), QLatin1String("xcb"));
     EXPECT_EQ(host::displayProfileFor(*QGuiApplication::primaryScreen()),
               host::ColourProfile::srgb());
