@@ -1,12 +1,15 @@
 // Writes the starting inputs of the fuzzers: every file of the hostile corpus and sound pictures
-// of each kind for the picture loader, time texts for the time key.
-// Usage: fuzz_seeds pictures|dates <folder>
+// of each kind for the picture loader, time texts for the time key, ICC profiles of each kind
+// for the colour profile reader.
+// Usage: fuzz_seeds pictures|dates|profiles <folder>
+#include "tests/colour/TestProfiles.h"
 #include "tests/hostile/Corpus.h"
 #include "tests/support/PictureFiles.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,11 +55,30 @@ void writeDates(const std::string& folder) {
     std::printf("%zu date seeds\n", texts.size());
 }
 
+void writeProfiles(const std::string& folder) {
+    using colourtest::LutType;
+    const std::vector<std::pair<std::string, colourtest::Icc>> profiles = {
+        {"adobe-rgb.icc", colourtest::adobeRgbProfile()},
+        {"prophoto-like.icc", colourtest::proPhotoLikeProfile()},
+        {"swapped.icc", colourtest::swappedRedGreenProfile()},
+        {"mft1.icc", colourtest::rotatingLutProfile(LutType::Mft1)},
+        {"mft2.icc", colourtest::rotatingLutProfile(LutType::Mft2)},
+        {"mab.icc", colourtest::rotatingLutProfile(LutType::MAB)},
+        {"gray.icc", colourtest::grayProfile(2.2)},
+        {"cmyk.icc", colourtest::cmykLutProfile()},
+        {"float-table.icc", colourtest::withFloatTable(colourtest::adobeRgbProfile(), 4)},
+    };
+    for (const auto& [name, icc] : profiles) {
+        write(folder, name, std::string(icc.begin(), icc.end()));
+    }
+    std::printf("%zu profile seeds\n", profiles.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s pictures|dates <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s pictures|dates|profiles <folder>\n", argv[0]);
         return 2;
     }
     const std::string what = argv[1];
@@ -64,6 +86,8 @@ int main(int argc, char** argv) {
         writePictures(argv[2]);
     } else if (what == "dates") {
         writeDates(argv[2]);
+    } else if (what == "profiles") {
+        writeProfiles(argv[2]);
     } else {
         std::fprintf(stderr, "unknown seeds: %s\n", argv[1]);
         return 2;
