@@ -25,9 +25,11 @@ using benchsupport::statusKilobytes;
 // The real loader, counting the files it could not show.
 class FailureCountingLoader final : public host::PictureLoader {
   public:
-    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize) override {
+    using host::PictureLoader::load;
+    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize,
+                       const host::ColourProfile& display) override {
         try {
-            return real_.load(path, drawSize);
+            return real_.load(path, drawSize, display);
         } catch (const host::PictureLoadError&) {
             ++failures;
             throw;

@@ -142,11 +142,12 @@ void Form1::VScroll1_Change() {
         const qreal ratio = Picture1->devicePixelRatioF();
         const std::string& path = Bilder.BildPath(i);
         Picture1->setPicture(
-            host_.pictures.load(path,
-                                [this, ratio](QSize natural) {
-                                    return ImageBox::drawSize(
-                                        fittedSize(natural, FitWidth, FitHeight), ratio);
-                                }),
+            host_.pictures.load(
+                path,
+                [this, ratio](QSize natural) {
+                    return ImageBox::drawSize(fittedSize(natural, FitWidth, FitHeight), ratio);
+                },
+                displayProfile()),
             QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
     } catch (...) {
         // Whatever keeps the picture from being shown, the placard takes its place.

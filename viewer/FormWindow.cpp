@@ -1,9 +1,11 @@
 #include "viewer/FormWindow.h"
 
+#include "host/colour/DisplayProfile.h"
 #include "host/ui/TaskbarHints.h"
 #include "viewer/FormBuilder.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace viewer {
@@ -94,6 +96,8 @@ void FormWindow::raiseResizeIfChanged() {
     lastResize_ = now;
     if (now.state == State::Minimized) {
         returningFromMinimise_ = true;
+    } else if (const QScreen* shownOn = screen(); shownOn != nullptr) {
+        displayProfile_ = host::displayProfileFor(*shownOn);
     }
     raiseResize();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/colour/ColourProfile.h"
+
 #include <QSize>
 #include <QWidget>
 
@@ -22,6 +24,10 @@ class FormWindow : public QWidget {
 
     // Raises the load event, then shows the window maximised.
     void start();
+
+    // The profile of the display that shows the window, read anew at every layout: pictures are
+    // shown in its colours.
+    const host::ColourProfile& displayProfile() const { return displayProfile_; }
 
   protected:
     FormWindow();
@@ -47,6 +53,7 @@ class FormWindow : public QWidget {
         bool operator==(const Shape&) const = default;
     };
     std::optional<Shape> lastResize_;
+    host::ColourProfile displayProfile_ = host::ColourProfile::srgb();
 };
 
 } // namespace viewer

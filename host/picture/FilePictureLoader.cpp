@@ -15,7 +15,7 @@ namespace host {
 
 namespace {
 
-using Decoder = Picture (*)(int fd, const DrawSizeFor& drawSize);
+using Decoder = Picture (*)(int fd, const DrawSizeFor& drawSize, const ColourProfile& display);
 
 // The decoder of each format, chosen by the first bytes of a file whatever its name.
 struct Format {
@@ -57,13 +57,14 @@ FilePictureLoader::FilePictureLoader() {
     std::call_once(configured, configureQtReaders);
 }
 
-Picture FilePictureLoader::load(const std::string& path, const DrawSizeFor& drawSize) {
+Picture FilePictureLoader::load(const std::string& path, const DrawSizeFor& drawSize,
+                                const ColourProfile& display) {
     const OpenedFile file = OpenedFile::open(path);
     const Decoder decode = decoderFor(file.descriptor());
     if (decode == nullptr) {
         throw PictureLoadError("not a BMP, JPEG or GIF file: " + path);
     }
-    return decode(file.descriptor(), drawSize);
+    return decode(file.descriptor(), drawSize, display);
 }
 
 } // namespace host

@@ -13,7 +13,9 @@ class FilePictureLoader final : public PictureLoader {
     // The first loader of a process makes the process-wide decoder settings the loaders rely on.
     FilePictureLoader();
 
-    Picture load(const std::string& path, const DrawSizeFor& drawSize) override;
+    using PictureLoader::load;
+    Picture load(const std::string& path, const DrawSizeFor& drawSize,
+                 const ColourProfile& display) override;
 };
 
 } // namespace host

@@ -33,7 +33,9 @@ TEST(FailureTest, IsReportedInAPlainErrorBoxAndEndsWithAFailureStatus) {
 // A loader that hands out a picture without pixels, which no real file gives.
 class EmptyPictureLoader final : public host::PictureLoader {
   public:
-    host::Picture load(const std::string&, const host::DrawSizeFor&) override {
+    using host::PictureLoader::load;
+    host::Picture load(const std::string&, const host::DrawSizeFor&,
+                       const host::ColourProfile&) override {
         return {QSize(0, 0), QImage()};
     }
 };

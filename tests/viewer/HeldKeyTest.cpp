@@ -72,9 +72,11 @@ TEST(KeyRepeatBatchTest, AutoRepeatsWaitingBehindADisplayCountOnce) {
 // The real loader, made slow like a large picture.
 class SlowLoader final : public host::PictureLoader {
   public:
-    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize) override {
+    using host::PictureLoader::load;
+    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize,
+                       const host::ColourProfile& display) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return real_.load(path, drawSize);
+        return real_.load(path, drawSize, display);
     }
 
   private:

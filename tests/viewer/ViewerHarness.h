@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,16 +53,20 @@ class ObservedEnd final : public host::ProcessEnd {
 using testsupport::FilesIn;
 
 // The real picture loader, counting the files it is asked for and keeping the last picture it
-// handed out.
+// handed out and the display profile it was asked for.
 class CountingLoader final : public host::PictureLoader {
   public:
-    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize) override {
+    using host::PictureLoader::load;
+    host::Picture load(const std::string& path, const host::DrawSizeFor& drawSize,
+                       const host::ColourProfile& display) override {
         loads.push_back(path);
-        last = real_.load(path, drawSize);
+        lastDisplay = display;
+        last = real_.load(path, drawSize, display);
         return last;
     }
     std::vector<std::string> loads;
     host::Picture last;
+    std::optional<host::ColourProfile> lastDisplay;
 
   private:
     host::FilePictureLoader real_;

@@ -2,7 +2,9 @@
 
 #include <QtEndian>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace host {
@@ -10,7 +12,14 @@ namespace host {
 namespace {
 
 constexpr std::uint16_t OrientationTag = 0x0112;
+constexpr std::uint16_t ExifDirectoryTag = 0x8769;
+constexpr std::uint16_t ColourSpaceTag = 0xA001;
+constexpr std::uint16_t InteroperabilityDirectoryTag = 0xA005;
+constexpr std::uint16_t InteroperabilityIndexTag = 0x0001;
+constexpr std::uint16_t Uncalibrated = 0xFFFF;
+constexpr std::uint16_t AsciiType = 2;
 constexpr std::uint16_t ShortType = 3;
+constexpr std::uint16_t LongType = 4;
 constexpr std::size_t EntrySize = 12;
 
 // One entry of a TIFF directory.
@@ -77,6 +86,25 @@ class TiffBlock {
         return std::nullopt;
     }
 
+    // The directory that a pointer field tagged `tag` in `directory` leads to.
+    std::optional<std::uint32_t> subDirectory(std::uint64_t directory, std::uint16_t tag) const {
+        const auto field = find(directory, tag);
+        if (!field || field->type != LongType || field->count != 1) {
+            return std::nullopt;
+        }
+        return u32(field->valueAt);
+    }
+
+    // The four bytes at `at`.
+    std::optional<std::array<unsigned char, 4>> bytes4(std::uint64_t at) const {
+        if (at + 4 > size_) {
+            return std::nullopt;
+        }
+        std::array<unsigned char, 4> out{};
+        std::memcpy(out.data(), data_ + at, out.size());
+        return out;
+    }
+
     std::optional<std::uint16_t> u16(std::uint64_t at) const {
         if (at + 2 > size_) {
             return std::nullopt;
@@ -103,6 +131,31 @@ class TiffBlock {
 };
 
 } // namespace
+
+bool exifSaysAdobeRgb(const unsigned char* tiff, std::size_t size) {
+    const auto block = TiffBlock::open(tiff, size);
+    if (!block) {
+        return false;
+    }
+    const auto exif = block->subDirectory(block->firstDirectory(), ExifDirectoryTag);
+    if (!exif) {
+        return false;
+    }
+    const auto space = block->find(*exif, ColourSpaceTag);
+    if (!space || space->type != ShortType || block->u16(space->valueAt) != Uncalibrated) {
+        return false;
+    }
+    const auto interoperability = block->subDirectory(*exif, InteroperabilityDirectoryTag);
+    if (!interoperability) {
+        return false;
+    }
+    const auto index = block->find(*interoperability, InteroperabilityIndexTag);
+    if (!index || index->type != AsciiType || index->count != 4) {
+        return false;
+    }
+    constexpr std::array<unsigned char, 4> R03 = {'R', '0', '3', 0};
+    return block->bytes4(index->valueAt) == R03;
+}
 
 int exifOrientation(const unsigned char* tiff, std::size_t size) {
     const auto block = TiffBlock::open(tiff, size);

@@ -1,5 +1,7 @@
 #include "host/picture/jpeg/JpegDecoder.h"
 
+#include "host/colour/BackgroundConversion.h"
+#include "host/colour/TransformCache.h"
 #include "host/picture/DrawScaling.h"
 #include "host/picture/PictureLimits.h"
 #include "host/picture/RowReducer.h"
@@ -14,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,27 @@ class JpegSession {
     }
 
     int orientation() const { return d_->exifFound ? exifOrientation(d_->exif, d_->exifSize) : 1; }
+
+    // The profile of the decoded pixels' colours: the embedded one; Adobe RGB (1998) where,
+    // without one, the EXIF block says so, as cameras write it; else sRGB. Nothing where the
+    // embedded profile cannot be used (broken, or for other pixels than the file's): then the
+    // picture is shown as it is.
+    std::optional<ColourProfile> sourceProfile() const {
+        if (const auto icc = embeddedIccProfile(*d_)) {
+            std::optional<ColourProfile> profile = ColourProfile::fromIcc(*icc);
+            if (profile && describesDecodedPixels(profile->model())) {
+                return profile;
+            }
+            return std::nullopt;
+        }
+        if (d_->iccBroken) {
+            return std::nullopt;
+        }
+        if (d_->exifFound && exifSaysAdobeRgb(d_->exif, d_->exifSize) && !isCmyk()) {
+            return ColourProfile::adobeRgb1998();
+        }
+        return ColourProfile::srgb();
+    }
 
     bool isCmyk() const {
         const J_COLOR_SPACE space = d_->cinfo.jpeg_color_space;
@@ -163,6 +187,19 @@ class JpegSession {
     }
 
   private:
+    // Whether a profile of `model` describes the pixels as libjpeg decodes them: RGB32 from a
+    // colour file (an RGB profile), RGB32 with equal channels from a grey one (a Gray or an RGB
+    // profile), inverted CMYK from a CMYK one.
+    bool describesDecodedPixels(ColourProfile::Model model) const {
+        if (isCmyk()) {
+            return model == ColourProfile::Model::Cmyk;
+        }
+        if (d_->cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+            return model != ColourProfile::Model::Cmyk;
+        }
+        return model == ColourProfile::Model::Rgb;
+    }
+
     // The Huffman decoder says where its data ran out; the arithmetic decoder says nothing, but
     // keeps the marker it met in place of data. Met in the rows just decoded, it is taken for
     // met in the first of them: a file is refused only when even that is its first row. The
@@ -258,24 +295,42 @@ class RowConversion {
     int width_;
 };
 
-// Rows decoded straight into the whole picture at its decoded size.
+// Rows decoded straight into the whole picture at its decoded size, their colours converted on
+// other threads while the next ones are decoded.
 class WholeImage final : public DecodedRows {
   public:
-    WholeImage(QSize size, RowConversion convert)
+    WholeImage(QSize size, RowConversion convert,
+               const std::shared_ptr<const ColourTransform>& transform)
         : image_(size, QImage::Format_RGB32), convert_(convert) {
         if (image_.isNull()) {
             throw PictureLoadError("out of memory for the picture");
+        }
+        if (transform) {
+            colours_.emplace(transform, image_.bits(), image_.bytesPerLine(), image_.width());
         }
     }
     uchar* rowsAt(int y) override { return image_.scanLine(y); }
     qsizetype stride() const override { return image_.bytesPerLine(); }
     int roomAt(int /*y*/) const override { return RowsPerBand; }
-    void filled(int y, int count) override { convert_(image_.scanLine(y), stride(), count); }
-    QImage take() { return std::move(image_); }
+    void filled(int y, int count) override {
+        convert_(image_.scanLine(y), stride(), count);
+        if (colours_) {
+            colours_->rowsDecoded(y + count);
+        }
+    }
+    QImage take() {
+        if (colours_) {
+            colours_->finish();
+            colours_.reset();
+        }
+        return std::move(image_);
+    }
 
   private:
     QImage image_;
     RowConversion convert_;
+    // Declared after the image, so that it ends, waiting for its work, before the image goes.
+    std::optional<BackgroundConversion> colours_;
 };
 
 // Rows decoded a band at a time and reduced to the draw size as they come, so that the picture
@@ -293,7 +348,15 @@ class ReducedWhileDecoded final : public DecodedRows {
         convert_(band_.data(), stride_, count);
         reducer_.addRows(band_.data(), stride_, count);
     }
-    QImage take() { return reducer_.takeImage(); }
+    // The reduced picture, its colours converted by `transform` where there is one: on the
+    // picture at its draw size, which costs less than converting the rows as they come.
+    QImage take(const std::shared_ptr<const ColourTransform>& transform) {
+        QImage image = reducer_.takeImage();
+        if (transform) {
+            transform->apply(image.bits(), image.bytesPerLine(), image.width(), image.height());
+        }
+        return image;
+    }
 
   private:
     RowReducer reducer_;
@@ -311,7 +374,7 @@ bool reducesWhileDecoding(QSize decoded, QSize target) {
 
 } // namespace
 
-Picture decodeJpeg(int fd, const DrawSizeFor& drawSize) {
+Picture decodeJpeg(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
     JpegSession session(fd);
     session.readHeader();
     const QSize stored = session.storedSize();
@@ -325,19 +388,28 @@ Picture decodeJpeg(int fd, const DrawSizeFor& drawSize) {
 
     const QSize decodedSize =
         session.prepareScale(jpegScaleNumerator(stored, storedTarget), target.isEmpty());
-    const RowConversion convert(session.isCmyk(), decodedSize.width());
+    // None for a picture that is not going to be seen, nor for one already in the display's
+    // colours, an sRGB picture on an sRGB display above all.
+    const std::optional<ColourProfile> source = session.sourceProfile();
+    const std::shared_ptr<const ColourTransform> transform =
+        source && !target.isEmpty() ? transformBetween(*source, display) : nullptr;
+    // CMYK is made RGB by hand where no profile of the file's does it (and then counts as
+    // sRGB); a CMYK profile's transform needs the CMYK rows, so those are converted before they
+    // are reduced, in the whole picture.
+    const bool cmykByProfile = transform && transform->sourceModel() == ColourProfile::Model::Cmyk;
+    const RowConversion convert(session.isCmyk() && !cmykByProfile, decodedSize.width());
     // A picture that is not going to be seen is still decoded whole, to find out whether it can
     // be shown, and kept as a single pixel.
     const QSize reducedSize = target.isEmpty() ? QSize(1, 1) : storedTarget;
-    if (reducesWhileDecoding(decodedSize, reducedSize)) {
+    if (!cmykByProfile && reducesWhileDecoding(decodedSize, reducedSize)) {
         ReducedWhileDecoded rows(decodedSize, reducedSize, convert);
         session.decodeInto(rows);
-        return {natural, toUpright(rows.take(), orientation)};
+        return {natural, toUpright(rows.take(transform), orientation)};
     }
     if (!fitsPictureLimit(decodedSize)) {
         throw PictureLoadError("the picture is too large");
     }
-    WholeImage rows(decodedSize, convert);
+    WholeImage rows(decodedSize, convert, transform);
     session.decodeInto(rows);
     return {natural, scaledForDrawing(toUpright(rows.take(), orientation), target)};
 }

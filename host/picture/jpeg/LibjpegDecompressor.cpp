@@ -1,5 +1,6 @@
 #include "host/picture/jpeg/LibjpegDecompressor.h"
 
+#include "host/colour/ColourProfile.h"
 #include "host/picture/PictureLimits.h"
 
 #include <QtEndian>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ constexpr long MaxJpegWorkingMemory = MaxPictureBytes;
 // A progressive or multi-scan JPEG with more scans than this is refused: each scan is a pass over
 // the whole picture, so a crafted file could otherwise keep the decoder busy for minutes.
 constexpr int MaxJpegScans = 1000;
+
+constexpr std::size_t ColourProfileMaxBytes = ColourProfile::MaxIccBytes;
 
 constexpr unsigned char ExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::size_t ExifSignatureSize = sizeof ExifSignature;
@@ -166,6 +170,71 @@ boolean readApp1(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
+// The ICC profile. jpeg_read_icc_profile needs every APP2 segment of a file kept in memory,
+// however many it has; this keeps only the profile's chunks, and only up to a profile's size.
+
+constexpr unsigned char IccSignature[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+constexpr std::size_t IccHeadSize = sizeof IccSignature + 2; // and the chunk's number and count
+
+// The chunk an APP2 segment with `head` (signature, number, count) is, empty so far; null when the
+// segment is not one of an ICC profile. A chunk that does not fit the others breaks the profile.
+std::vector<unsigned char>* iccChunkFor(LibjpegDecompressor& d, const unsigned char* head) {
+    if (std::memcmp(head, IccSignature, sizeof IccSignature) != 0) {
+        return nullptr;
+    }
+    const int number = head[sizeof IccSignature];
+    const int count = head[sizeof IccSignature + 1];
+    if (number == 0 || number > count || (d.iccChunkCount != 0 && count != d.iccChunkCount) ||
+        !d.iccChunks[static_cast<std::size_t>(number)].empty()) {
+        d.iccBroken = true;
+        return nullptr;
+    }
+    d.iccChunkCount = count;
+    return &d.iccChunks[static_cast<std::size_t>(number)];
+}
+
+// Called by libjpeg at each APP2 marker, with the input just past the marker.
+boolean readApp2(j_decompress_ptr cinfo) {
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    const JOCTET lengthBytes[2] = {nextByte(cinfo), nextByte(cinfo)};
+    std::size_t remaining = qFromBigEndian<quint16>(lengthBytes);
+    remaining = remaining > 2 ? remaining - 2 : 0;
+    unsigned char head[IccHeadSize];
+    std::size_t headSize = 0;
+    std::vector<unsigned char>* chunk = nullptr;
+    while (remaining > 0) {
+        needBytes(cinfo);
+        const std::size_t take = std::min(remaining, cinfo->src->bytes_in_buffer);
+        const JOCTET* bytes = cinfo->src->next_input_byte;
+        std::size_t used = 0;
+        if (headSize < IccHeadSize) {
+            used = std::min(take, IccHeadSize - headSize);
+            std::memcpy(head + headSize, bytes, used);
+            headSize += used;
+            if (headSize == IccHeadSize) {
+                chunk = iccChunkFor(d, head);
+            }
+        }
+        if (chunk != nullptr && !d.iccBroken) {
+            const std::size_t copy = take - used;
+            if (d.iccBytes + copy > ColourProfileMaxBytes) {
+                d.iccBroken = true;
+            } else {
+                try {
+                    chunk->insert(chunk->end(), bytes + used, bytes + take);
+                    d.iccBytes += copy;
+                } catch (const std::bad_alloc&) {
+                    d.iccBroken = true;
+                }
+            }
+        }
+        cinfo->src->next_input_byte += take;
+        cinfo->src->bytes_in_buffer -= take;
+        remaining -= take;
+    }
+    return TRUE;
+}
+
 // The scan limit.
 
 void checkScans(j_common_ptr cinfo) {
@@ -210,6 +279,11 @@ bool createDecompressor(LibjpegDecompressor& d, int fd) {
         d.exifSize = 0;
         jpeg_set_marker_processor(&d.cinfo, JPEG_APP0 + 1, readApp1);
 
+        d.iccChunkCount = 0;
+        d.iccBytes = 0;
+        d.iccBroken = false;
+        jpeg_set_marker_processor(&d.cinfo, JPEG_APP0 + 2, readApp2);
+
         d.scanLimit.progress_monitor = checkScans;
         d.cinfo.progress = &d.scanLimit;
     });
@@ -223,6 +297,22 @@ void failJpegStep(LibjpegDecompressor& d, const char* message) {
     std::strncpy(d.message, message, sizeof d.message - 1);
     d.message[sizeof d.message - 1] = '\0';
     std::longjmp(d.jump, 1);
+}
+
+std::optional<std::vector<unsigned char>> embeddedIccProfile(const LibjpegDecompressor& d) {
+    if (d.iccBroken || d.iccChunkCount == 0) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> profile;
+    profile.reserve(d.iccBytes);
+    for (int number = 1; number <= d.iccChunkCount; ++number) {
+        const std::vector<unsigned char>& chunk = d.iccChunks[static_cast<std::size_t>(number)];
+        if (chunk.empty()) {
+            return std::nullopt;
+        }
+        profile.insert(profile.end(), chunk.begin(), chunk.end());
+    }
+    return profile;
 }
 
 bool imageDataFollows(LibjpegDecompressor& d) {

@@ -5,14 +5,18 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <array>
 #include <csetjmp>
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 namespace host {
 
 // One libjpeg decompressor with the hooks it calls back while it decodes a file: the error trap,
-// the file source, the keeper of the EXIF block and the scan limit. Plain data only, so that an
-// error's jump may leave any step that uses it; about 130 KB, so it belongs on the heap.
+// the file source, the keepers of the EXIF block and the ICC profile, and the scan limit. An
+// error's jump may leave any step that uses it: nothing here is half-built when libjpeg fails.
+// About 130 KB, so it belongs on the heap.
 struct LibjpegDecompressor {
     jpeg_decompress_struct cinfo;
 
@@ -49,6 +53,14 @@ struct LibjpegDecompressor {
     std::size_t exifSize;
     unsigned char exif[65536];
 
+    // The chunks of an embedded ICC profile (APP2 segments starting "ICC_PROFILE\0"), at the
+    // number each gives itself (1 to 255). Kept only while they add up to no more than a
+    // profile may hold; a file whose chunks break that or disagree has no usable profile.
+    std::array<std::vector<unsigned char>, 256> iccChunks;
+    int iccChunkCount;
+    std::size_t iccBytes;
+    bool iccBroken;
+
     // Ends decoding with an error once the input has too many scans.
     jpeg_progress_mgr scanLimit;
 };
@@ -76,6 +88,10 @@ bool runTrapped(LibjpegDecompressor& d, Step&& step) {
 
 // Ends the running step with `message`, as a libjpeg error would. Only inside a trapped step.
 [[noreturn]] void failJpegStep(LibjpegDecompressor& d, const char* message);
+
+// The embedded ICC profile, its chunks put together in their order; nothing when the file has
+// none, or its chunks are missing, repeated or disagree on their number.
+std::optional<std::vector<unsigned char>> embeddedIccProfile(const LibjpegDecompressor& d);
 
 // Whether entropy-coded data follows the header that jpeg_read_header has just read: a file that
 // ends there, or whose next marker ends the image, has no picture to show. Only inside a trapped

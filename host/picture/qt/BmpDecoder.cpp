@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,42 @@ bool holdsPixels(int fd) {
            static_cast<std::uint64_t>(status.st_size);
 }
 
+// The fields of a version-5 information header (BITMAPV5HEADER) that tell its colour space.
+constexpr std::size_t V5HeaderSize = 124;
+constexpr std::size_t ColourSpaceTypeAt = 56;
+constexpr std::size_t ProfileOffsetAt = 112;
+constexpr std::size_t ProfileSizeAt = 116;
+// "MBED": the header is followed by the profile itself. A linked profile ("LINK") names a file,
+// which is never opened: its picture counts as sRGB, like every other one.
+constexpr quint32 ProfileEmbedded = 0x4D424544;
+
+// The profile embedded in the BMP file open at `fd`, or sRGB when it embeds none that can be
+// used.
+ColourProfile bmpProfile(int fd) {
+    unsigned char header[FileHeaderSize + V5HeaderSize];
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        return ColourProfile::srgb();
+    }
+    const unsigned char* info = header + FileHeaderSize;
+    if (qFromLittleEndian<quint32>(info) < V5HeaderSize ||
+        qFromLittleEndian<quint32>(info + ColourSpaceTypeAt) != ProfileEmbedded) {
+        return ColourProfile::srgb();
+    }
+    const auto size = qFromLittleEndian<quint32>(info + ProfileSizeAt);
+    if (size == 0 || size > ColourProfile::MaxIccBytes) {
+        return ColourProfile::srgb();
+    }
+    std::vector<std::uint8_t> icc(size);
+    const off_t at = static_cast<off_t>(FileHeaderSize) +
+                     static_cast<off_t>(qFromLittleEndian<quint32>(info + ProfileOffsetAt));
+    if (::pread(fd, icc.data(), icc.size(), at) != static_cast<ssize_t>(icc.size())) {
+        return ColourProfile::srgb();
+    }
+    const std::optional<ColourProfile> profile = ColourProfile::fromIcc(icc);
+    return profile && profile->model() == ColourProfile::Model::Rgb ? *profile
+                                                                    : ColourProfile::srgb();
+}
+
 // An image of `size` and `format` whose every pixel is black, or palette entry 0.
 QImage blankImage(QSize size, QImage::Format format) {
     QImage image(size, format);
@@ -51,7 +89,7 @@ QImage blankImage(QSize size, QImage::Format format) {
 // different picture on every display. It reads into an image of the picture's own size and
 // format when it is given one, so it is given one that is blank already; should it ever make
 // an image of its own instead, the file is refused rather than shown with undefined pixels.
-Picture decodeBmp(int fd, const DrawSizeFor& drawSize) {
+Picture decodeBmp(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
     if (!holdsPixels(fd)) {
         throw PictureLoadError("the file ends before its pixels begin");
     }
@@ -69,7 +107,7 @@ Picture decodeBmp(int fd, const DrawSizeFor& drawSize) {
     if (image.constBits() != prepared) {
         throw PictureLoadError("the BMP reader would leave the pixels it does not read undefined");
     }
-    return pictureAtDrawSize(std::move(image), drawSize);
+    return pictureAtDrawSize(std::move(image), drawSize, bmpProfile(fd), display);
 }
 
 } // namespace host

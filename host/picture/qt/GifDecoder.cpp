@@ -7,7 +7,7 @@
 
 namespace host {
 
-Picture decodeGif(int fd, const DrawSizeFor& drawSize) {
+Picture decodeGif(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
     QtReader reader(fd, "gif");
     // The header's size, where the reader knows it, rejects an absurd picture before decoding.
     const QSize claimed = reader.claimedSize();
@@ -16,7 +16,7 @@ Picture decodeGif(int fd, const DrawSizeFor& drawSize) {
     }
     QImage image;
     reader.readInto(image);
-    return pictureAtDrawSize(std::move(image), drawSize);
+    return pictureAtDrawSize(std::move(image), drawSize, ColourProfile::srgb(), display);
 }
 
 } // namespace host

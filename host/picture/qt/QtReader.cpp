@@ -1,5 +1,6 @@
 #include "host/picture/qt/QtReader.h"
 
+#include "host/picture/DisplayColours.h"
 #include "host/picture/DrawScaling.h"
 #include "host/picture/PictureLimits.h"
 #include "host/picture/qt/QtDecoders.h"
@@ -31,12 +32,15 @@ void QtReader::readInto(QImage& image) {
     }
 }
 
-Picture pictureAtDrawSize(QImage decoded, const DrawSizeFor& drawSize) {
+Picture pictureAtDrawSize(QImage decoded, const DrawSizeFor& drawSize, const ColourProfile& source,
+                          const ColourProfile& display) {
     const QSize natural = decoded.size();
     if (natural.isEmpty()) {
         throw PictureLoadError("the picture has no pixels");
     }
-    return {natural, scaledForDrawing(std::move(decoded), drawSize(natural))};
+    const QSize target = drawSize(natural);
+    return {natural,
+            scaledForDrawing(inDisplayColours(std::move(decoded), source, display), target)};
 }
 
 } // namespace host

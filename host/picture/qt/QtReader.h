@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/colour/ColourProfile.h"
 #include "host/picture/Picture.h"
 
 #include <QFile>
@@ -29,8 +30,9 @@ class QtReader {
     QImageReader reader_;
 };
 
-// `decoded` as a picture of its own size, scaled smoothly to the size `drawSize` gives for it.
-// Throws PictureLoadError.
-Picture pictureAtDrawSize(QImage decoded, const DrawSizeFor& drawSize);
+// `decoded`, whose colours are `source`'s, as a picture of its own size in the colours of
+// `display`, scaled smoothly to the size `drawSize` gives for it. Throws PictureLoadError.
+Picture pictureAtDrawSize(QImage decoded, const DrawSizeFor& drawSize, const ColourProfile& source,
+                          const ColourProfile& display);
 
 } // namespace host
