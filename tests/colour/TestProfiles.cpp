@@ -62,6 +62,8 @@ Icc lutProfile(cmsColorSpaceSignature space, cmsProfileClassSignature deviceClas
 
 struct ToLab {
     cmsHTRANSFORM srgbToLab;
+    // Each ink takes away the light of the next channel instead of its own.
+    bool rotated;
 };
 
 } // namespace
@@ -108,7 +110,8 @@ Icc rotatingLutProfile(LutType type) {
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile lab(version4 ? cmsCreateLab4Profile(nullptr) : cmsCreateLab2Profile(nullptr));
     ToLab toLab{cmsCreateTransform(srgb.get(), TYPE_RGB_16, lab.get(),
-                                   version4 ? TYPE_Lab_16 : TYPE_LabV2_16, INTENT_PERCEPTUAL, 0)};
+                                   version4 ? TYPE_Lab_16 : TYPE_LabV2_16, INTENT_PERCEPTUAL, 0),
+                false};
 
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
     cmsStageSampleCLut16bit(
@@ -155,11 +158,12 @@ Icc grayProfile(double gamma) {
     return saved(profile);
 }
 
-Icc cmykLutProfile() {
+static Icc cmykLut(bool rotated) {
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile lab(cmsCreateLab4Profile(nullptr));
     ToLab toLab{
-        cmsCreateTransform(srgb.get(), TYPE_RGB_16, lab.get(), TYPE_Lab_16, INTENT_PERCEPTUAL, 0)};
+        cmsCreateTransform(srgb.get(), TYPE_RGB_16, lab.get(), TYPE_Lab_16, INTENT_PERCEPTUAL, 0),
+        rotated};
 
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
     cmsStageSampleCLut16bit(
@@ -167,9 +171,10 @@ Icc cmykLutProfile() {
         [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
             // Ink amounts, 0 = none: each ink takes away its own share of the light.
             const double white = 1.0 - in[3] / 65535.0;
+            const int shift = static_cast<ToLab*>(cargo)->rotated ? 1 : 0;
             cmsUInt16Number rgb[3];
             for (int channel = 0; channel < 3; ++channel) {
-                rgb[channel] = static_cast<cmsUInt16Number>(
+                rgb[(channel + shift) % 3] = static_cast<cmsUInt16Number>(
                     65535.0 * (1.0 - in[channel] / 65535.0) * white + 0.5);
             }
             cmsDoTransform(static_cast<ToLab*>(cargo)->srgbToLab, rgb, out, 1);
@@ -183,6 +188,14 @@ Icc cmykLutProfile() {
     cmsPipelineInsertStage(table, cmsAT_END, clut);
     cmsPipelineInsertStage(table, cmsAT_END, identityCurves(3));
     return lutProfile(cmsSigCmykData, cmsSigOutputClass, 4.3, table);
+}
+
+Icc cmykLutProfile() {
+    return cmykLut(false);
+}
+
+Icc cmykRotatedLutProfile() {
+    return cmykLut(true);
 }
 
 Icc withFloatTable(const Icc& base, int stages) {

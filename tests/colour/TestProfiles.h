@@ -42,6 +42,8 @@ Icc grayProfile(double gamma);
 
 // CMYK through a lookup table (naive ink model), in version 4.
 Icc cmykLutProfile();
+// The same with each ink taking away the light of the next channel, unlike any naive model.
+Icc cmykRotatedLutProfile();
 
 // `base` with a floating-point D2B0 table of `stages` stages that would show red as grey.
 Icc withFloatTable(const Icc& base, int stages);

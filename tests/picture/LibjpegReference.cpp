@@ -27,7 +27,7 @@ void quiet(j_common_ptr) {}
 
 // All libjpeg calls, in a frame without objects that an error's jump would skip.
 bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, int numerator,
-            QImage& image) {
+            bool cmyk, QImage& image) {
     if (setjmp(trap.jump) != 0) {
         return false;
     }
@@ -37,8 +37,9 @@ bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, 
     jpeg_read_header(&cinfo, TRUE);
     cinfo.scale_num = static_cast<unsigned>(numerator);
     cinfo.scale_denom = 8;
-    cinfo.out_color_space =
-        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    cinfo.out_color_space = cmyk                                            ? JCS_CMYK
+                            : QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX
+                                                                            : JCS_EXT_XRGB;
     jpeg_start_decompress(&cinfo);
     image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                    QImage::Format_RGB32);
@@ -50,21 +51,29 @@ bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, 
     return true;
 }
 
-} // namespace
-
-QImage libjpegDecode(const std::string& jpeg, int numerator) {
+QImage decoded(const std::string& jpeg, int numerator, bool cmyk) {
     jpeg_decompress_struct cinfo{};
     Trap trap{};
     cinfo.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leave;
     trap.manager.output_message = quiet;
     QImage image;
-    const bool done = decode(cinfo, trap, jpeg, numerator, image);
+    const bool done = decode(cinfo, trap, jpeg, numerator, cmyk, image);
     jpeg_destroy_decompress(&cinfo);
     if (!done) {
         throw std::runtime_error("libjpeg cannot decode the reference picture");
     }
     return image;
+}
+
+} // namespace
+
+QImage libjpegDecode(const std::string& jpeg, int numerator) {
+    return decoded(jpeg, numerator, false);
+}
+
+QImage libjpegDecodeCmyk(const std::string& jpeg) {
+    return decoded(jpeg, 8, true);
 }
 
 } // namespace picturetest

@@ -11,4 +11,8 @@ namespace picturetest {
 // A cut-off file gives what libjpeg gives for it, its warnings ignored.
 QImage libjpegDecode(const std::string& jpeg, int numerator = 8);
 
+// libjpeg's CMYK of a CMYK or YCCK `jpeg` at its own size, as Adobe stores it (inverted), the
+// four bytes of each pixel in an RGB32 image's memory, C first.
+QImage libjpegDecodeCmyk(const std::string& jpeg);
+
 } // namespace picturetest

@@ -15,15 +15,20 @@ struct Loaded {
     std::vector<QSize> asked;
 };
 
-// Loads `path`, answering every draw-size question with `drawSize(natural)`.
+// Loads `path` for `display` (sRGB unless given), answering every draw-size question with
+// `drawSize(natural)`.
 template <class DrawSize>
-Loaded loadWith(const std::string& path, DrawSize drawSize) {
+Loaded loadWith(const std::string& path, DrawSize drawSize,
+                const host::ColourProfile& display = host::ColourProfile::srgb()) {
     Loaded loaded;
     host::FilePictureLoader loader;
-    loaded.picture = loader.load(path, [&loaded, &drawSize](QSize natural) {
-        loaded.asked.push_back(natural);
-        return drawSize(natural);
-    });
+    loaded.picture = loader.load(
+        path,
+        [&loaded, &drawSize](QSize natural) {
+            loaded.asked.push_back(natural);
+            return drawSize(natural);
+        },
+        display);
     return loaded;
 }
 

@@ -36,7 +36,23 @@ struct EncoderInput {
     J_COLOR_SPACE inputSpace, fileSpace;
     const JpegOptions* options;
     const std::string* exifSegment;
+    const std::vector<std::string>* iccSegments;
 };
+
+// The APP2 segments that carry `profile`: "ICC_PROFILE\0", the chunk's number from 1, the
+// number of chunks, and at most `chunkBytes` of the profile.
+std::vector<std::string> iccSegmentsFor(const std::string& profile, std::size_t chunkBytes) {
+    std::vector<std::string> segments;
+    const std::size_t count = (profile.size() + chunkBytes - 1) / chunkBytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string segment("ICC_PROFILE\0", 12);
+        segment += static_cast<char>(i + 1);
+        segment += static_cast<char>(count);
+        segment += profile.substr(i * chunkBytes, chunkBytes);
+        segments.push_back(std::move(segment));
+    }
+    return segments;
+}
 
 struct EncoderState {
     jpeg_compress_struct cinfo;
@@ -70,6 +86,10 @@ bool compress(EncoderState& s, const EncoderInput& in) {
                           reinterpret_cast<const JOCTET*>(in.exifSegment->data()),
                           static_cast<unsigned>(in.exifSegment->size()));
     }
+    for (const std::string& chunk : *in.iccSegments) {
+        jpeg_write_marker(&s.cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(chunk.data()),
+                          static_cast<unsigned>(chunk.size()));
+    }
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(in.rowAt(static_cast<int>(s.cinfo.next_scanline)));
         jpeg_write_scanlines(&s.cinfo, &row, 1);
@@ -78,8 +98,10 @@ bool compress(EncoderState& s, const EncoderInput& in) {
     return true;
 }
 
-// "Exif\0\0" and a TIFF block whose first directory holds just the orientation.
-std::string exifSegmentFor(int orientation, bool littleEndian) {
+// "Exif\0\0" and a TIFF block: the first directory holds the orientation (unless 0) and, for
+// Adobe RGB, the way to an EXIF directory with colour space "uncalibrated" and, beyond it, an
+// interoperability directory with the index "R03".
+std::string exifSegmentFor(int orientation, bool littleEndian, bool adobeRgb) {
     std::string out("Exif\0\0", 6);
     const auto put16 = [&out, littleEndian](unsigned value) {
         const char high = static_cast<char>(value >> 8 & 0xFF),
@@ -91,16 +113,47 @@ std::string exifSegmentFor(int orientation, bool littleEndian) {
         put16(littleEndian ? value & 0xFFFF : value >> 16);
         put16(littleEndian ? value >> 16 : value & 0xFFFF);
     };
+    // One entry: tag, type, count and a value of up to four bytes, given as its first word(s).
+    const auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value,
+                           bool shortValue) {
+        put16(tag);
+        put16(type);
+        put32(count);
+        if (shortValue) {
+            put16(value);
+            put16(0);
+        } else {
+            put32(value);
+        }
+    };
+    const auto directorySize = [](std::uint32_t entries) { return 2 + entries * 12 + 4; };
+    const std::uint32_t first = 8;
+    const std::uint32_t firstEntries = (orientation != 0 ? 1 : 0) + (adobeRgb ? 1 : 0);
+    const std::uint32_t exifDirectory = first + directorySize(firstEntries);
+    const std::uint32_t interoperability = exifDirectory + directorySize(2);
     out += littleEndian ? "II" : "MM";
     put16(42);
-    put32(8); // the first directory follows the header
-    put16(1); // one entry
-    put16(0x0112);
-    put16(3); // SHORT
-    put32(1);
-    put16(static_cast<unsigned>(orientation));
-    put16(0); // the value field's unused half
+    put32(first);
+    put16(firstEntries);
+    if (orientation != 0) {
+        entry(0x0112, 3, 1, static_cast<std::uint32_t>(orientation), true);
+    }
+    if (adobeRgb) {
+        entry(0x8769, 4, 1, exifDirectory, false);
+    }
     put32(0); // no further directory
+    if (adobeRgb) {
+        put16(2);
+        entry(0xA001, 3, 1, 0xFFFF, true);
+        entry(0xA005, 4, 1, interoperability, false);
+        put32(0);
+        put16(1);
+        put16(0x0001);
+        put16(2); // ASCII
+        put32(4);
+        out += std::string("R03\0", 4);
+        put32(0);
+    }
     return out;
 }
 
@@ -154,11 +207,13 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
         in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
         in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
     }
-    const std::string exif =
-        options.exifOrientation == 0
-            ? std::string()
-            : exifSegmentFor(options.exifOrientation, options.exifLittleEndian);
+    const std::string exif = options.exifOrientation == 0 && !options.exifAdobeRgb
+                                 ? std::string()
+                                 : exifSegmentFor(options.exifOrientation, options.exifLittleEndian,
+                                                  options.exifAdobeRgb);
     in.exifSegment = &exif;
+    const std::vector<std::string> icc = iccSegmentsFor(options.iccProfile, options.iccChunkBytes);
+    in.iccSegments = &icc;
     return encoded(in);
 }
 
@@ -178,6 +233,8 @@ std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rg
     in.options = &options;
     const std::string exif;
     in.exifSegment = &exif;
+    const std::vector<std::string> icc;
+    in.iccSegments = &icc;
     return encoded(in);
 }
 

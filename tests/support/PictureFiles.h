@@ -52,6 +52,12 @@ struct JpegOptions {
     bool exifLittleEndian = false;
     // A restart marker after every this many rows of blocks; 0: none.
     int restartRows = 0;
+    // An ICC profile to embed, in APP2 segments of at most `iccChunkBytes` of it each.
+    std::string iccProfile = {};
+    std::size_t iccChunkBytes = 65519;
+    // EXIF that says Adobe RGB (1998) as cameras write it: colour space "uncalibrated" and the
+    // interoperability index "R03" (with the orientation, if one is asked for).
+    bool exifAdobeRgb = false;
 };
 
 // JPEG through libjpeg, YCbCr 4:2:0 unless `options` say otherwise.
