@@ -41,6 +41,22 @@ def _lzw_literals(count):
     return bytes(out)
 
 
+def bmp_with_profile_bytes(width, height, colour, icc):
+    """A 24-bit BMP of one colour with a version-5 header that embeds the ICC profile `icc`."""
+    r, g, b = colour
+    row = bytes([b, g, r]) * width
+    row += b"\0" * (-len(row) % 4)
+    pixels = row * height
+    offset = 14 + 124
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(pixels) + len(icc), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 124, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    info += b"\0" * 16  # no colour masks
+    info += struct.pack("<I", 0x4D424544)  # "MBED": the profile follows
+    info += b"\0" * 48  # end points and gammas, unused
+    info += struct.pack("<IIII", 4, 124 + len(pixels), len(icc), 0)
+    return file_header + info + pixels + bytes(icc)
+
+
 def gif_bytes(width, height, colour):
     """A GIF89a of one colour (r, g, b)."""
     screen = struct.pack("<HHBBB", width, height, 0x80, 0, 0)  # global table of 2 colours

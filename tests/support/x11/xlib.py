@@ -104,6 +104,8 @@ def _load():
         ctypes.POINTER(Atom), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     lib.XFree.argtypes = [ctypes.c_void_p]
+    lib.XChangeProperty.argtypes = [ctypes.c_void_p, Window, Atom, Atom, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
     lib.XGetAtomName.restype = ctypes.c_void_p
     lib.XGetAtomName.argtypes = [ctypes.c_void_p, Atom]
     lib.XSetErrorHandler.restype = ctypes.c_void_p
@@ -200,6 +202,15 @@ class Display:
 
     def sync(self):
         _lib.XSync(self._handle, 0)
+
+    def set_root_bytes(self, name, data):
+        """Sets the root window's property `name` to `data`, 8-bit CARDINAL, as colour daemons
+        publish a display's profile."""
+        cardinal = 6  # XA_CARDINAL
+        replace = 0  # PropModeReplace
+        _lib.XChangeProperty(self._handle, self.root, self.atom(name), cardinal, 8, replace,
+                             bytes(data), len(data))
+        self.sync()
 
     def text_property(self, window, name):
         """A text property of a window, or None when the window or the property is missing."""
