@@ -62,17 +62,20 @@ QSize hidden(QSize) {
     return {};
 }
 
-void loadAt(const std::string& path, QSize (*drawSize)(QSize)) {
+void loadAt(const std::string& path, QSize (*drawSize)(QSize), const host::ColourProfile& display) {
     host::FilePictureLoader loader;
     QSize asked;
     try {
-        const host::Picture picture = loader.load(path, [&asked, drawSize](QSize size) {
-            if (size.isEmpty()) {
-                broken("the draw size is asked for an empty picture");
-            }
-            asked = drawSize(size);
-            return asked;
-        });
+        const host::Picture picture = loader.load(
+            path,
+            [&asked, drawSize](QSize size) {
+                if (size.isEmpty()) {
+                    broken("the draw size is asked for an empty picture");
+                }
+                asked = drawSize(size);
+                return asked;
+            },
+            display);
         if (picture.naturalSize.isEmpty() || picture.image.isNull()) {
             broken("a loaded picture has pixels");
         }
@@ -99,8 +102,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static MemoryFile file;
     const std::string& path = file.hold(data, size);
-    loadAt(path, natural);
-    loadAt(path, fittedToSmallScreen);
-    loadAt(path, hidden);
+    // On an sRGB display, and on one of other colours, so that every picture is converted.
+    loadAt(path, natural, host::ColourProfile::srgb());
+    loadAt(path, fittedToSmallScreen, host::ColourProfile::adobeRgb1998());
+    loadAt(path, hidden, host::ColourProfile::srgb());
     return 0;
 }

@@ -40,7 +40,21 @@ void writePictures(const std::string& folder) {
     write(folder, "sound.gif", testsupport::encodeGif({photo, photo}));
     write(folder, "sound.jpg", testsupport::encodeJpeg(photo));
     write(folder, "sound-exif.jpg", testsupport::encodeJpeg(photo, {.exifOrientation = 6}));
-    std::printf("%d picture seeds\n", written + 5);
+    const auto bytesOf = [](const colourtest::Icc& icc) {
+        return std::string(icc.begin(), icc.end());
+    };
+    const std::string lut = bytesOf(colourtest::rotatingLutProfile(colourtest::LutType::MAB));
+    write(folder, "tagged-adobe.jpg",
+          testsupport::encodeJpeg(photo, {.iccProfile = bytesOf(colourtest::adobeRgbProfile())}));
+    write(folder, "tagged-lut-split.jpg",
+          testsupport::encodeJpeg(photo, {.iccProfile = lut, .iccChunkBytes = lut.size() / 2 + 1}));
+    write(folder, "tagged-cmyk.jpg",
+          testsupport::encodeJpeg(photo, {.colour = testsupport::JpegOptions::Colour::Ycck,
+                                          .iccProfile = bytesOf(colourtest::cmykLutProfile())}));
+    write(folder, "exif-r03.jpg", testsupport::encodeJpeg(photo, {.exifAdobeRgb = true}));
+    write(folder, "tagged.bmp",
+          testsupport::encodeBmpWithProfile(photo, bytesOf(colourtest::swappedRedGreenProfile())));
+    std::printf("%d picture seeds\n", written + 10);
 }
 
 void writeDates(const std::string& folder) {

@@ -9,7 +9,6 @@
 
 #include "tests/colour/TestProfiles.h"
 #include "tests/support/ImageCompare.h"
-#include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -249,31 +248,9 @@ TEST(PictureColourTest, GreyAndCmykFilesTakeProfilesOfTheirOwnKind) {
     expectNear(middleOf(loaded(cmykFile)), cmykExpected, "CMYK");
 }
 
-// `bmp` (24 bits, its 40-byte header) with a version-5 header that embeds `icc` after the pixels.
-std::string withEmbeddedProfile(const std::string& bmp, const Icc& icc) {
-    const std::string header40 = bmp.substr(14, 40);
-    const std::string pixels = bmp.substr(14 + 40);
-    std::string out = "BM";
-    const std::uint32_t pixelOffset = 14 + 124;
-    testsupport::appendLittle32(
-        out, static_cast<std::uint32_t>(pixelOffset + pixels.size() + icc.size()));
-    testsupport::appendLittle32(out, 0);
-    testsupport::appendLittle32(out, pixelOffset);
-    std::string v5 = header40;
-    testsupport::patchLittle32(v5, 0, 124);
-    v5 += std::string(16, '\0');                 // no colour masks
-    testsupport::appendLittle32(v5, 0x4D424544); // "MBED"
-    v5 += std::string(36 + 12, '\0');            // endpoints and gammas, unused
-    testsupport::appendLittle32(v5, 4);          // for pictures
-    testsupport::appendLittle32(v5, static_cast<std::uint32_t>(124 + pixels.size()));
-    testsupport::appendLittle32(v5, static_cast<std::uint32_t>(icc.size()));
-    testsupport::appendLittle32(v5, 0);
-    return out + v5 + pixels + bytesOf(icc);
-}
-
 TEST(PictureColourTest, ABmpWithAnEmbeddedProfileIsConverted) {
-    const std::string bmp = withEmbeddedProfile(testsupport::encodeBmp(solid(Qt::red)),
-                                                colourtest::swappedRedGreenProfile());
+    const std::string bmp = testsupport::encodeBmpWithProfile(
+        solid(Qt::red), bytesOf(colourtest::swappedRedGreenProfile()));
     const QRgb shown = middleOf(loaded(bmp));
     EXPECT_LE(qRed(shown), 10);
     EXPECT_GE(qGreen(shown), 200);

@@ -89,4 +89,25 @@ std::string encodeBmp(const QImage& source, int bitsPerPixel) {
     return out;
 }
 
+std::string encodeBmpWithProfile(const QImage& image, const std::string& icc) {
+    const std::string bmp = encodeBmp(image, 24);
+    const std::string pixels = bmp.substr(14 + 40);
+    constexpr std::uint32_t V5HeaderSize = 124;
+    const std::uint32_t pixelOffset = 14 + V5HeaderSize;
+    std::string out = "BM";
+    appendLittle32(out, static_cast<std::uint32_t>(pixelOffset + pixels.size() + icc.size()));
+    appendLittle32(out, 0);
+    appendLittle32(out, pixelOffset);
+    std::string info = bmp.substr(14, 40);
+    patchLittle32(info, 0, V5HeaderSize);
+    info += std::string(16, '\0');      // no colour masks
+    appendLittle32(info, 0x4D424544);   // "MBED": the profile follows
+    info += std::string(36 + 12, '\0'); // end points and gammas, unused
+    appendLittle32(info, 4);            // rendering for pictures
+    appendLittle32(info, static_cast<std::uint32_t>(V5HeaderSize + pixels.size()));
+    appendLittle32(info, static_cast<std::uint32_t>(icc.size()));
+    appendLittle32(info, 0);
+    return out + info + pixels + icc;
+}
+
 } // namespace testsupport

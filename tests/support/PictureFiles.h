@@ -38,6 +38,9 @@ QImage photoLikeImage(int width, int height, int noise = 12, std::uint32_t seed 
 // there are more colours than the depth holds).
 std::string encodeBmp(const QImage& image, int bitsPerPixel = 24);
 
+// A 24-bit BMP with a version-5 header that embeds the ICC profile `icc` after the pixels.
+std::string encodeBmpWithProfile(const QImage& image, const std::string& icc);
+
 struct JpegOptions {
     enum class Colour { Rgb, Gray, Cmyk, Ycck };
     int quality = 90;
