@@ -64,6 +64,7 @@ void BM_Display(benchmark::State& state, const std::string& path) {
 struct Generated {
     testsupport::TempFolder folder;
     std::string baseline;
+    std::string taggedAdobeRgb;
     std::string progressive;
     std::string bmp;
     std::string gif;
@@ -72,6 +73,12 @@ struct Generated {
     Generated() {
         const QImage photo = testsupport::photoLikeImage(6000, 4000);
         baseline = testsupport::writeJpeg(folder, "baseline-6000x4000.jpg", photo);
+        // The same picture in Adobe RGB (1998), as cameras set to it write it: shown on an sRGB
+        // display, its colours are converted.
+        const auto adobe = host::ColourProfile::adobeRgb1998().icc();
+        taggedAdobeRgb =
+            testsupport::writeJpeg(folder, "adobe-rgb-6000x4000.jpg", photo,
+                                   {.iccProfile = std::string(adobe.begin(), adobe.end())});
         testsupport::JpegOptions progressiveOptions;
         progressiveOptions.progressive = true;
         progressive =
@@ -111,6 +118,8 @@ void registerDisplays() {
     Generated& g = generated();
     benchmark::RegisterBenchmark("Display/generated_baseline_jpeg_6000x4000", BM_Display,
                                  g.baseline);
+    benchmark::RegisterBenchmark("Display/generated_baseline_jpeg_6000x4000_adobe_rgb", BM_Display,
+                                 g.taggedAdobeRgb);
     benchmark::RegisterBenchmark("Display/generated_progressive_jpeg_6000x4000", BM_Display,
                                  g.progressive);
     benchmark::RegisterBenchmark("Display/bmp_24bit_4000x3000", BM_Display, g.bmp);

@@ -45,6 +45,13 @@ class RowReducer {
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }
 
+    // The result while it is being made: for TopFirst its first finishedRows() rows hold their
+    // final pixels already, and stay where they are until takeImage(); so work on them (the
+    // conversion of their colours) can go on while the next source rows arrive.
+    uchar* resultBits() { return image_.bits(); }
+    qsizetype resultStride() const { return image_.bytesPerLine(); }
+    int finishedRows() const { return order_ == RowOrder::TopFirst ? nextOutputRow_ : 0; }
+
     // The reduced picture, Format_RGB32 at exactly the target size, every fourth byte 0xFF; the
     // reducer keeps nothing of it. Throws std::logic_error while rows are missing.
     QImage takeImage();

@@ -337,25 +337,34 @@ class WholeImage final : public DecodedRows {
 // at its decoded size is never held.
 class ReducedWhileDecoded final : public DecodedRows {
   public:
-    ReducedWhileDecoded(QSize decoded, QSize target, RowConversion convert)
+    // With a `transform`, the reduced rows' colours are converted on other threads as soon as
+    // they are finished, while the next ones are decoded.
+    ReducedWhileDecoded(QSize decoded, QSize target, RowConversion convert,
+                        const std::shared_ptr<const ColourTransform>& transform)
         : reducer_(decoded, target),
           band_(static_cast<std::size_t>(decoded.width()) * 4 * RowsPerBand),
-          stride_(static_cast<qsizetype>(decoded.width()) * 4), convert_(convert) {}
+          stride_(static_cast<qsizetype>(decoded.width()) * 4), convert_(convert) {
+        if (transform) {
+            colours_.emplace(transform, reducer_.resultBits(), reducer_.resultStride(),
+                             target.width());
+        }
+    }
     uchar* rowsAt(int /*y*/) override { return band_.data(); }
     qsizetype stride() const override { return stride_; }
     int roomAt(int /*y*/) const override { return RowsPerBand; }
     void filled(int /*y*/, int count) override {
         convert_(band_.data(), stride_, count);
         reducer_.addRows(band_.data(), stride_, count);
-    }
-    // The reduced picture, its colours converted by `transform` where there is one: on the
-    // picture at its draw size, which costs less than converting the rows as they come.
-    QImage take(const std::shared_ptr<const ColourTransform>& transform) {
-        QImage image = reducer_.takeImage();
-        if (transform) {
-            transform->apply(image.bits(), image.bytesPerLine(), image.width(), image.height());
+        if (colours_) {
+            colours_->rowsDecoded(reducer_.finishedRows());
         }
-        return image;
+    }
+    QImage take() {
+        if (colours_) {
+            colours_->finish();
+            colours_.reset();
+        }
+        return reducer_.takeImage();
     }
 
   private:
@@ -363,6 +372,8 @@ class ReducedWhileDecoded final : public DecodedRows {
     std::vector<uchar> band_;
     qsizetype stride_;
     RowConversion convert_;
+    // Declared after the reducer, so that it ends, waiting for its work, before the result goes.
+    std::optional<BackgroundConversion> colours_;
 };
 
 // Whether a picture decoded at `decoded` is reduced to `target` while its rows come: whenever
@@ -402,9 +413,9 @@ Picture decodeJpeg(int fd, const DrawSizeFor& drawSize, const ColourProfile& dis
     // be shown, and kept as a single pixel.
     const QSize reducedSize = target.isEmpty() ? QSize(1, 1) : storedTarget;
     if (!cmykByProfile && reducesWhileDecoding(decodedSize, reducedSize)) {
-        ReducedWhileDecoded rows(decodedSize, reducedSize, convert);
+        ReducedWhileDecoded rows(decodedSize, reducedSize, convert, transform);
         session.decodeInto(rows);
-        return {natural, toUpright(rows.take(transform), orientation)};
+        return {natural, toUpright(rows.take(), orientation)};
     }
     if (!fitsPictureLimit(decodedSize)) {
         throw PictureLoadError("the picture is too large");
