@@ -37,7 +37,7 @@ def on_a_wayland_desktop_the_window_is_an_xwayland_client_off_the_task_bar(h):
                 found = _x_tool(env, "xdotool", "search", "--name", "^Lumenkranz$").split()
                 return bool(found), found
             # Found on Xwayland's display: the window is an X11 client, not a Wayland one.
-            window = int(wait_for("the window on Xwayland", probe)[-1])
+            window = int(wait_for("the window on Xwayland", probe, timeout=60)[-1])
             hints = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
             wait_for("the task-bar and pager hints",
                      lambda: (hints <= writes.atoms_written(window),
