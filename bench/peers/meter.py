@@ -73,13 +73,15 @@ class Meter:
 
     def hold(self, key, hold_ms, delay_ms, rate, settle_ms, gap_ms, timeout_ms):
         """`key` held for `hold_ms` with the server's auto-repeat at `delay_ms` and `rate` per
-        second; the ms from its release to the last damage, None when that failed."""
+        second. The meter's figures by name (latency_ms: from the release to the last damage;
+        events_after, events_during: damage reports after the release and while the key was
+        down), or None when the hold failed."""
         lines = self._command(f"hold {key} {hold_ms} delay={delay_ms} rate={rate} "
                               f"settle={settle_ms} gap={gap_ms} timeout={timeout_ms}",
                               (hold_ms + timeout_ms + settle_ms + 2 * gap_ms) / 1000)
         for f in lines:
             if f[:2] == ["hold", "latency_ms"]:
-                return float(f[2])
+                return {name: float(value) for name, value in zip(f[1::2], f[2::2])}
             if f[0] == "hold":
                 self.notes.append(f"hold {key}: {' '.join(f[1:])}")
         return None

@@ -126,11 +126,11 @@ def measure_hold(bench, viewer, folder_h, i, got, note):
                     if not _started(meter, what, got, i == 0, note):
                         return
                     if action == "hold":
-                        latency = meter.hold(viewer.forward, HOLD_MS, REPEAT_DELAY_MS,
-                                             REPEAT_RATE, HOLD_SETTLE_MS, KEYS_GAP_MS,
-                                             HOLD_TIMEOUT_MS)
-                        if latency is not None:
-                            got["held"].append(latency)
+                        held = meter.hold(viewer.forward, HOLD_MS, REPEAT_DELAY_MS,
+                                          REPEAT_RATE, HOLD_SETTLE_MS, KEYS_GAP_MS,
+                                          HOLD_TIMEOUT_MS)
+                        if held is not None:
+                            got["held"].append(held["latency_ms"])
                     else:
                         presses = meter.keys(viewer.forward, DISPLAY_PRESSES, KEYS_SETTLE_MS,
                                              KEYS_GAP_MS, PRESS_TIMEOUT_MS)
