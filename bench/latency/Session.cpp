@@ -29,6 +29,12 @@ void sayPaints(const std::string& what, Clock::time_point trigger, const Paints&
 Session::Session(Display* display) : display_(display), screen_(display), keyboard_(display) {}
 
 bool Session::startup(const StartSettings& settings) {
+    const bool started = launch(settings);
+    say("done");
+    return started;
+}
+
+bool Session::launch(const StartSettings& settings) {
     // The report of the whole screen that comes when the damage object is made ends here too.
     if (!awaitQuiet(settings.gapMs, settings.timeoutMs)) {
         say("startup error screen_never_quiet");
@@ -57,9 +63,7 @@ bool Session::startup(const StartSettings& settings) {
     if (const Window window = screen_.managedWindow(); window != None) {
         say("window 0x%lx", window);
     }
-    const bool started = programRunning() && paints.events > 0 && paints.quiet;
-    say("done");
-    return started;
+    return programRunning() && paints.events > 0 && paints.quiet;
 }
 
 bool Session::run(const Command& command) {

@@ -39,6 +39,7 @@ class Session {
     void finish();
 
   private:
+    bool launch(const StartSettings& settings);
     void keys(const Command& command);
     void hold(const Command& command);
     bool awaitQuiet(int gapMs, int timeoutMs);
