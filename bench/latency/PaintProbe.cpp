@@ -1,12 +1,14 @@
 // paint_probe: a full-screen window that paints at scripted times, for the tests of paint_meter.
 //
-//   paint_probe [--startup MS] [--after MS,MS,...]
+//   paint_probe [--startup MS] [--after MS,MS,...] [--work MS]
 //
 // Paints the whole window --startup ms after it is mapped (its background is None, so the map
 // itself paints nothing). Then takes its key presses one by one, in the order they came: for
 // each, it fills the window once at each of the --after offsets, counted from when it took the
 // press, and only then takes the next one; a backlog of presses thus costs what it would cost
-// a slow program. The key "q" ends it with status 0.
+// a slow program. With --work instead, each press keeps the processor busy for that long, and
+// the window is filled only once no press is waiting any more, as a program does that works
+// off its input before it paints. The key "q" ends it with status 0.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 struct Script {
     int startupMs = 0;
     std::vector<int> afterMs{0};
+    int workMs = 0;
 };
 
 bool parse(int argc, char** argv, Script& script) {
@@ -33,6 +36,8 @@ bool parse(int argc, char** argv, Script& script) {
         const std::string name = argv[i];
         if (name == "--startup") {
             script.startupMs = std::stoi(argv[i + 1]);
+        } else if (name == "--work") {
+            script.workMs = std::stoi(argv[i + 1]);
         } else if (name == "--after") {
             script.afterMs.clear();
             std::istringstream list(argv[i + 1]);
@@ -81,6 +86,15 @@ class Probe {
         XSync(display_, False);
     }
 
+    bool pressWaiting() {
+        XEvent event;
+        if (!XCheckTypedWindowEvent(display_, window_, KeyPress, &event)) {
+            return false;
+        }
+        XPutBackEvent(display_, &event);
+        return true;
+    }
+
     // The next key press; false when it is the end key.
     bool awaitPress() {
         XEvent event;
@@ -118,6 +132,14 @@ int main(int argc, char** argv) {
     probe.paint();
     while (probe.awaitPress()) {
         const Clock::time_point taken = Clock::now();
+        if (script.workMs > 0) {
+            while (Clock::now() < taken + std::chrono::milliseconds(script.workMs)) {
+            }
+            if (!probe.pressWaiting()) {
+                probe.paint();
+            }
+            continue;
+        }
         for (const int after : script.afterMs) {
             std::this_thread::sleep_until(taken + std::chrono::milliseconds(after));
             probe.paint();

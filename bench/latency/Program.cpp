@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -89,6 +92,27 @@ bool Program::running() {
     exit_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                 : "code " + std::to_string(WEXITSTATUS(status));
     return false;
+}
+
+Clock::duration Program::processorTime() const {
+    if (pid_ < 0 || !exit_.empty()) {
+        return Clock::duration::zero(); // reaped: its number may be another process's by now
+    }
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The fields after the name, which may hold spaces, in brackets: the state first, then
+    // user and system time, in clock ticks, as the 12th and 13th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stoll(field);
+        }
+    }
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK))));
 }
 
 void Program::end() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/latency/Clock.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -27,6 +29,9 @@ class Program {
 
     // How it ended, such as "code 0" or "signal 9"; empty while it runs.
     const std::string& exitDescription() const { return exit_; }
+
+    // The processor time it has used so far, all its threads together; zero once it has ended.
+    Clock::duration processorTime() const;
 
     // SIGTERM, then SIGKILL should it still run after five seconds.
     void end();

@@ -54,9 +54,9 @@ Paints ScreenWatch::collectUntil(Clock::time_point until) {
 }
 
 Paints ScreenWatch::collectUntilQuiet(Clock::time_point quietFrom, Clock::duration settle,
-                                      Clock::time_point bound) {
+                                      Clock::time_point bound, const std::function<bool()>& busy) {
     Paints paints;
-    settleInto(paints, quietFrom, settle, bound);
+    settleInto(paints, quietFrom, settle, bound, busy);
     return paints;
 }
 
@@ -65,22 +65,31 @@ Paints ScreenWatch::awaitResponse(Clock::time_point trigger, Clock::duration set
     Paints paints;
     if (const std::optional<DamageReport> first = firstDamage(trigger + timeout, giveUp)) {
         paints.add(*first);
-        settleInto(paints, first->at, settle, first->at + timeout);
+        settleInto(paints, first->at, settle, first->at + timeout, {});
     }
     return paints;
 }
 
 void ScreenWatch::settleInto(Paints& paints, Clock::time_point quietFrom, Clock::duration settle,
-                             Clock::time_point bound) {
+                             Clock::time_point bound, const std::function<bool()>& busy) {
     Clock::time_point quietUntil = quietFrom + settle;
     while (true) {
         const std::optional<DamageReport> damage = nextDamage(std::min(quietUntil, bound));
-        if (!damage) {
-            paints.quiet = Clock::now() >= quietUntil;
+        if (damage) {
+            paints.add(*damage);
+            quietUntil = std::max(quietUntil, damage->at + settle);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now < quietUntil) {
+            paints.quiet = false;
             return;
         }
-        paints.add(*damage);
-        quietUntil = std::max(quietUntil, damage->at + settle);
+        if (!busy || !busy()) {
+            paints.quiet = true;
+            return;
+        }
+        quietUntil = now + settle;
     }
 }
 

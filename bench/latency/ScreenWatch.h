@@ -42,9 +42,11 @@ class ScreenWatch {
     Paints collectUntil(Clock::time_point until);
 
     // Damage reports until none has come for `settle`, counted from `quietFrom` or from the last
-    // report, whichever is later; at most until `bound` (then the result is not quiet).
+    // report, whichever is later; at most until `bound` (then the result is not quiet). When
+    // `busy`, asked at the end of each quiet stretch, says the program worked meanwhile, the
+    // wait goes on: it may still paint what it was working on.
     Paints collectUntilQuiet(Clock::time_point quietFrom, Clock::duration settle,
-                             Clock::time_point bound);
+                             Clock::time_point bound, const std::function<bool()>& busy = {});
 
     // The response to a trigger: the first damage report after it opens it (waited for until
     // `timeout` has passed, or until `giveUp()`, asked every tenth of a second, says to stop),
@@ -60,7 +62,7 @@ class ScreenWatch {
     std::optional<DamageReport> firstDamage(Clock::time_point deadline,
                                             const std::function<bool()>& giveUp);
     void settleInto(Paints& paints, Clock::time_point quietFrom, Clock::duration settle,
-                    Clock::time_point bound);
+                    Clock::time_point bound, const std::function<bool()>& busy);
     // The next damage report that arrives before `until`; other events are noted on the way.
     std::optional<DamageReport> nextDamage(Clock::time_point until);
     void noteStructure(const XEvent& event);

@@ -8,6 +8,9 @@ namespace paintmeter {
 
 namespace {
 
+// A program that used less processor time than this share of a quiet stretch counts as idle.
+constexpr int idleShare = 10;
+
 // One line of the answer, written at once: the driver reads it while the meter waits.
 __attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
     va_list args;
@@ -131,8 +134,8 @@ void Session::keys(const Command& command) {
 
 // hold KEYSYM MS [delay=MS] [rate=PER_S] [settle=MS] [gap=MS] [timeout=MS]: the key held down
 // for MS with the server's auto-repeat at `delay` and `rate`, then released. The figure is the
-// time from the release to the last damage before `settle` of quiet; 0 when nothing was painted
-// after the release.
+// time from the release to the last damage before `settle` of quiet in which the program was
+// idle as well; 0 when nothing was painted after the release.
 void Session::hold(const Command& command) {
     const std::string problem = command.problem({"delay", "rate", "settle", "gap", "timeout"});
     const int holdMs = command.words().size() == 2 ? positiveNumber(command.words()[1]) : -1;
@@ -171,8 +174,17 @@ void Session::hold(const Command& command) {
     }
     lastTrigger_ = "hold";
     lastTriggerAt_ = release;
-    const Paints after =
-        screen_.collectUntilQuiet(release, milliseconds(settle), release + milliseconds(timeout));
+    // A program still working off the presses may go without painting for longer than any
+    // settle time; the response is over once it is quiet and idle too.
+    Clock::duration workedUntil = program_->processorTime();
+    const auto busy = [this, &workedUntil, settle] {
+        const Clock::duration worked = program_->processorTime();
+        const bool working = worked - workedUntil > milliseconds(settle) / idleShare;
+        workedUntil = worked;
+        return working;
+    };
+    const Paints after = screen_.collectUntilQuiet(release, milliseconds(settle),
+                                                   release + milliseconds(timeout), busy);
     if (!after.quiet) {
         say("hold never_quiet");
         return;

@@ -77,12 +77,16 @@ class PaintMeterTest(unittest.TestCase):
 
     def test_a_backlog_of_repeats_is_measured_to_its_last_paint(self):
         # 100 ms of work per press: about 5.3 s for the presses of a 2 s hold, 3.3 s after it.
-        meter = self.probe("--after", "100")
-        held = meter.hold("Down", 2000, 250, 30, SETTLE_MS, GAP_MS, TIMEOUT_MS)
-        self.assertIsNotNone(held, meter.notes)
-        self.assertGreater(held["latency_ms"], 2500)
-        self.assertLess(held["latency_ms"], 4500)
-        self.assertGreater(held["events_after"], 20)
+        # Painting after every press, or only once the presses are worked off: the silence of
+        # seconds before that one paint, far longer than the settle time, must not end the wait.
+        # One window at a time: openbox would not raise a new one above one that just had keys.
+        for script in (["--after", "100"], ["--work", "100"]):
+            with self.subTest(script=script), self.probe(*script) as meter:
+                held = meter.hold("Down", 2000, 250, 30, SETTLE_MS, GAP_MS, TIMEOUT_MS)
+                self.assertIsNotNone(held, meter.notes)
+                self.assertGreater(held["latency_ms"], 2500)
+                self.assertLess(held["latency_ms"], 4500)
+                self.assertGreater(held["events_after"], 0)
 
     def test_the_end_of_the_program_is_reported(self):
         meter = self.probe("--after", "0")

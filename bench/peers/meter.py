@@ -36,6 +36,7 @@ class Meter:
             lines = self._answer((timeout_ms + settle_ms + gap_ms) / 1000)
         except BaseException:
             self._kill()
+            self._popen.stdout.close()
             raise
         for f in lines:
             if f[0] == "pid":

@@ -17,8 +17,8 @@ STARTUP_SETTLE_MS = 2500
 KEYS_SETTLE_MS = 600
 KEYS_GAP_MS = 500
 # The held key: down for 2 s with a desktop's auto-repeat (the first repeat after 250 ms, then
-# 30 a second), then up. After the release a viewer still working off presses pauses for one
-# decode between paints, so the quiet that ends its response is that of a startup.
+# 30 a second), then up. The meter waits after the release until the screen is quiet and the
+# viewer idle, since one that works off the presses may paint only once it is through them.
 HOLD_MS = 2000
 REPEAT_DELAY_MS = 250
 REPEAT_RATE = 30
