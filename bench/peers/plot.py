@@ -3,7 +3,7 @@
 import subprocess
 
 _LABELS = {"keys A baseline": "photos, baseline", "keys A progressive": "photos, progr.",
-           "keys B baseline": "6000x4000, baseline", "keys B progressive": "6000x4000, progr.",
+           "keys B baseline": "6000x4000, base.", "keys B progressive": "6000x4000, progr.",
            "startup C": "1000 pictures", "memory A": "largest photo", "memory B": "6000x4000",
            "held release": "after release", "held display": "one display"}
 
@@ -11,11 +11,11 @@ _LABELS = {"keys A baseline": "photos, baseline", "keys A progressive": "photos,
 def write_plot(plot_rows, names, png, work):
     """Four panels: key-to-paint (with the djpeg floor), startup, peak memory, held key."""
     # title, rows, with the djpeg floor, left edge and width (the key panel has the most bars)
-    panels = [("key-to-paint, next picture (ms)", "keys", True, 0.0, 0.4),
-              ("startup to first paint (ms)", "startup", False, 0.4, 0.16),
-              ("peak resident memory (MiB)", "memory", False, 0.56, 0.22),
-              ("held key, 4000x3000 progr. (ms)", "held", False, 0.78, 0.22)]
-    script = ["set terminal pngcairo size 2000,560 font 'DejaVu Sans,11'", f"set output '{png}'",
+    panels = [("key-to-paint, next picture (ms)", "keys", True, 0.0, 0.44),
+              ("startup to first paint (ms)", "startup", False, 0.44, 0.15),
+              ("peak resident memory (MiB)", "memory", False, 0.59, 0.2),
+              ("held key, 4000x3000 progr. (ms)", "held", False, 0.79, 0.21)]
+    script = ["set terminal pngcairo size 2100,560 font 'DejaVu Sans,11'", f"set output '{png}'",
               "set multiplot title 'Lumenkranz, feh and nsxiv on Xvfb 1920x1080 (medians)'",
               "set style data histograms", "set style histogram clustered gap 1",
               "set style fill solid 0.85 border -1", "set boxwidth 0.9", "set grid ytics",

@@ -174,7 +174,14 @@ def _held_table(names, folders, results, out, plot_rows):
     out("| release to the last change, in that viewer's own displays | "
         + " | ".join(fmt_ratio(in_displays.get(n)) for n in names) + " | | | |")
     floor = median([e["djpeg_scaled"] for e in folders["H"]["entries"] if "djpeg_scaled" in e])
+    peer_held, _ = table.best_peer(held)
+    lk_display = display.get("Lumenkranz")
+    goals = [v for v in (peer_held, lk_display and HELD_IN_DISPLAYS * lk_display) if v]
     out("")
+    if goals and "Lumenkranz" in held:
+        out(f"Lumenkranz's goal in this run: ≤ {fmt(min(goals))} ms after the release "
+            f"(measured: {fmt(held['Lumenkranz'])} ms).")
+        out("")
     out(f"Held key: in a folder of {HELD_COUNT} progressive {HELD_W}x{HELD_H} q90 JPEGs "
         "(generated), each viewer started afresh on the first picture; its \"next\" key held "
         f"down for {HOLD_MS / 1000:.0f} s with the X server's auto-repeat at a desktop's rate "
