@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 CMAKE_FLAGS ?=
+PEERS_FLAGS ?=
 
 .PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo format clean
 
@@ -41,11 +42,11 @@ bench: deps
 	bench/run $(BUILD_DIR)
 
 # Latency and memory against feh and nsxiv on a virtual X server; refreshes bench/RESULTS.md
-# and bench/peers.png.
+# and bench/peers.png. PEERS_FLAGS=--quick for a shorter run that only prints its table.
 bench-peers: deps
 	scripts/install-deps --bench
 	$(MAKE) build
-	nice bench/compare-peers --build $(BUILD_DIR)
+	nice bench/compare-peers --build $(BUILD_DIR) $(PEERS_FLAGS)
 
 demo: deps
 	$(MAKE) build
