@@ -10,7 +10,10 @@
 #include "host/picture/jpeg/LibjpegDecompressor.h"
 #include "host/picture/jpeg/Orientation.h"
 
+#include <QFuture>
 #include <QSysInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -28,7 +31,7 @@ namespace {
 constexpr J_COLOR_SPACE Rgb32Order =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-// Rows asked of libjpeg at a time; also the height of the band a reduced picture is decoded in.
+// Rows asked of libjpeg at a time.
 constexpr int RowsPerBand = 4;
 
 struct DestroyDecompressor {
@@ -150,7 +153,7 @@ class JpegSession {
                 break;
             }
             const JDIMENSION rowBefore = d.cinfo.input_iMCU_row;
-            const int count = std::min(rows.roomAt(y), height - y);
+            const int count = std::min({RowsPerBand, rows.roomAt(y), height - y});
             uchar* const first = rows.rowsAt(y);
             const qsizetype stride = rows.stride();
             JDIMENSION got = 0;
@@ -174,7 +177,7 @@ class JpegSession {
         }
         const std::array<uchar, 4> grey = emptyBlockPixel();
         for (int y = static_cast<int>(d.cinfo.output_scanline); y < height;) {
-            const int count = std::min(rows.roomAt(y), height - y);
+            const int count = std::min({RowsPerBand, rows.roomAt(y), height - y});
             for (int k = 0; k < count; ++k) {
                 uchar* pixel = rows.rowsAt(y) + k * rows.stride();
                 for (JDIMENSION x = 0; x < d.cinfo.output_width; ++x, pixel += 4) {
@@ -334,32 +337,44 @@ class WholeImage final : public DecodedRows {
 };
 
 // Rows decoded a band at a time and reduced to the draw size as they come, so that the picture
-// at its decoded size is never held.
+// at its decoded size is never held. A band is reduced on another thread while libjpeg decodes
+// the next one into a second band, so that reducing adds little to the time decoding takes.
 class ReducedWhileDecoded final : public DecodedRows {
   public:
     // With a `transform`, the reduced rows' colours are converted on other threads as soon as
     // they are finished, while the next ones are decoded.
     ReducedWhileDecoded(QSize decoded, QSize target, RowConversion convert,
                         const std::shared_ptr<const ColourTransform>& transform)
-        : reducer_(decoded, target),
-          band_(static_cast<std::size_t>(decoded.width()) * 4 * RowsPerBand),
+        : reducer_(decoded, target), height_(decoded.height()),
           stride_(static_cast<qsizetype>(decoded.width()) * 4), convert_(convert) {
+        for (std::vector<uchar>& band : bands_) {
+            band.resize(static_cast<std::size_t>(stride_) * BandRows);
+        }
         if (transform) {
             colours_.emplace(transform, reducer_.resultBits(), reducer_.resultStride(),
                              target.width());
         }
     }
-    uchar* rowsAt(int /*y*/) override { return band_.data(); }
+    ~ReducedWhileDecoded() override {
+        // Given up half-way: the band under way still reads the buffers.
+        if (reducing_.isValid()) {
+            reducing_.waitForFinished();
+        }
+    }
+    ReducedWhileDecoded(const ReducedWhileDecoded&) = delete;
+    ReducedWhileDecoded& operator=(const ReducedWhileDecoded&) = delete;
+
+    uchar* rowsAt(int y) override { return bands_[current_].data() + (y - bandStart_) * stride_; }
     qsizetype stride() const override { return stride_; }
-    int roomAt(int /*y*/) const override { return RowsPerBand; }
-    void filled(int /*y*/, int count) override {
-        convert_(band_.data(), stride_, count);
-        reducer_.addRows(band_.data(), stride_, count);
-        if (colours_) {
-            colours_->rowsDecoded(reducer_.finishedRows());
+    int roomAt(int y) const override { return BandRows - (y - bandStart_); }
+    void filled(int y, int count) override {
+        const int end = y + count;
+        if (end - bandStart_ == BandRows || end == height_) {
+            handOff(end - bandStart_);
         }
     }
     QImage take() {
+        finishReducing();
         if (colours_) {
             colours_->finish();
             colours_.reset();
@@ -368,10 +383,47 @@ class ReducedWhileDecoded final : public DecodedRows {
     }
 
   private:
+    // Rows per band: enough that handing a band to another thread costs nothing worth noting.
+    static constexpr int BandRows = 64;
+
+    // Reduces the `count` rows of the band just decoded, on another thread, and decodes on into
+    // the other band.
+    void handOff(int count) {
+        finishReducing();
+        uchar* const band = bands_[current_].data();
+        const auto reduce = [this, band, count] {
+            convert_(band, stride_, count);
+            reducer_.addRows(band, stride_, count);
+        };
+        if (QThreadPool* pool = QThreadPool::globalInstance(); pool != nullptr) {
+            reducing_ = QtConcurrent::run(pool, reduce);
+        } else {
+            reduce();
+        }
+        current_ ^= 1;
+        bandStart_ += count;
+    }
+
+    // Waits for the band under way; the rows it finished go on to have their colours converted.
+    void finishReducing() {
+        if (reducing_.isValid()) {
+            reducing_.waitForFinished();
+            reducing_ = {};
+        }
+        if (colours_) {
+            colours_->rowsDecoded(reducer_.finishedRows());
+        }
+    }
+
     RowReducer reducer_;
-    std::vector<uchar> band_;
+    int height_;
     qsizetype stride_;
     RowConversion convert_;
+    std::array<std::vector<uchar>, 2> bands_;
+    int current_ = 0;
+    // The first source row of the band being decoded.
+    int bandStart_ = 0;
+    QFuture<void> reducing_;
     // Declared after the reducer, so that it ends, waiting for its work, before the result goes.
     std::optional<BackgroundConversion> colours_;
 };
