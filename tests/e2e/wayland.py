@@ -4,27 +4,25 @@ desktop has it, with its processes ended when the case ends."""
 import re
 from pathlib import Path
 
-from xsession import Process, Timeout, tool_path, wait_for
+from xsession import ProcessGroup, Timeout, tool_path, wait_for
 
 
-class WestonSession:
+class WestonSession(ProcessGroup):
     """Weston on a socket of its own in `runtime_dir`, with Xwayland on a free display."""
 
     def __init__(self, work_dir, runtime_dir, socket="lumenkranz-wayland"):
-        self.work_dir = Path(work_dir)
+        super().__init__(work_dir)
         self.runtime_dir = Path(runtime_dir)
         self.socket = socket
-        self.processes = []
         self.display_name = None
 
     def __enter__(self):
         log = self.work_dir / "weston.log"
         env = {"PATH": tool_path(), "XDG_RUNTIME_DIR": str(self.runtime_dir),
                "HOME": str(self.work_dir)}
-        weston = Process("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
-                                    "--xwayland", f"--socket={self.socket}", f"--log={log}",
-                                    "--width=1024", "--height=768"], env, self.work_dir)
-        self.processes.append(weston)
+        weston = self.start("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
+                                       "--xwayland", f"--socket={self.socket}", f"--log={log}",
+                                       "--width=1024", "--height=768"], env)
         try:
             self.display_name = wait_for("Weston's Xwayland display", lambda: self._listening(
                 weston, log))
@@ -44,14 +42,7 @@ class WestonSession:
         self.close()
 
     def close(self):
-        for process in reversed(self.processes):
-            process.stop()
-        self.processes = []
-
-    def start(self, name, argv, env, cwd=None):
-        process = Process(name, argv, env, self.work_dir, cwd)
-        self.processes.append(process)
-        return process
+        self.stop_all()
 
     def env(self):
         """A program's view of this desktop: both displays, as on a Wayland desktop."""

@@ -96,7 +96,25 @@ _OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-class XSession:
+class ProcessGroup:
+    """Processes started for one session, in `work_dir`, all ended by their pids on close()."""
+
+    def __init__(self, work_dir):
+        self.work_dir = Path(work_dir)
+        self.processes = []
+
+    def start(self, name, argv, env, cwd=None):
+        process = Process(name, argv, env, self.work_dir, cwd)
+        self.processes.append(process)
+        return process
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            process.stop()
+        self.processes = []
+
+
+class XSession(ProcessGroup):
     """Xvfb on a free display number with a window manager on it: openbox, or one of
     window_managers.known().
 
@@ -107,10 +125,9 @@ class XSession:
 
     def __init__(self, work_dir, width=1024, height=768, bottom_margin=40,
                  window_manager="openbox"):
-        self.work_dir = Path(work_dir)
+        super().__init__(work_dir)
         self.width, self.height, self.bottom_margin = width, height, bottom_margin
         self.window_manager = window_manager
-        self.processes = []
         self.display_name = None
         self.display = None
 
@@ -130,14 +147,7 @@ class XSession:
         if self.display:
             self.display.close()
             self.display = None
-        for process in reversed(self.processes):
-            process.stop()
-        self.processes = []
-
-    def start(self, name, argv, env, cwd=None):
-        process = Process(name, argv, env, self.work_dir, cwd)
-        self.processes.append(process)
-        return process
+        self.stop_all()
 
     def tool_env(self):
         """A clean environment for tools working on this display."""
