@@ -347,8 +347,11 @@ class ReducedWhileDecoded final : public DecodedRows {
                         const std::shared_ptr<const ColourTransform>& transform)
         : reducer_(decoded, target), height_(decoded.height()),
           stride_(static_cast<qsizetype>(decoded.width()) * 4), convert_(convert) {
-        for (std::vector<uchar>& band : bands_) {
-            band.resize(static_cast<std::size_t>(stride_) * BandRows);
+        // Not cleared: every row is written before it is read, and a band's memory is touched
+        // only as far as rows come (a file that ends at once costs none of it).
+        for (std::unique_ptr<uchar[]>& band : bands_) {
+            band = std::make_unique_for_overwrite<uchar[]>(static_cast<std::size_t>(stride_) *
+                                                           BandRows);
         }
         if (transform) {
             colours_.emplace(transform, reducer_.resultBits(), reducer_.resultStride(),
@@ -364,7 +367,7 @@ class ReducedWhileDecoded final : public DecodedRows {
     ReducedWhileDecoded(const ReducedWhileDecoded&) = delete;
     ReducedWhileDecoded& operator=(const ReducedWhileDecoded&) = delete;
 
-    uchar* rowsAt(int y) override { return bands_[current_].data() + (y - bandStart_) * stride_; }
+    uchar* rowsAt(int y) override { return bands_[current_].get() + (y - bandStart_) * stride_; }
     qsizetype stride() const override { return stride_; }
     int roomAt(int y) const override { return BandRows - (y - bandStart_); }
     void filled(int y, int count) override {
@@ -390,7 +393,7 @@ class ReducedWhileDecoded final : public DecodedRows {
     // the other band.
     void handOff(int count) {
         finishReducing();
-        uchar* const band = bands_[current_].data();
+        uchar* const band = bands_[current_].get();
         const auto reduce = [this, band, count] {
             convert_(band, stride_, count);
             reducer_.addRows(band, stride_, count);
@@ -419,7 +422,7 @@ class ReducedWhileDecoded final : public DecodedRows {
     int height_;
     qsizetype stride_;
     RowConversion convert_;
-    std::array<std::vector<uchar>, 2> bands_;
+    std::array<std::unique_ptr<uchar[]>, 2> bands_;
     int current_ = 0;
     // The first source row of the band being decoded.
     int bandStart_ = 0;
