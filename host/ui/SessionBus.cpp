@@ -21,7 +21,8 @@ bool isOwnSocket(const std::string& path) {
            status.st_uid == ::geteuid();
 }
 
-// A value in a D-Bus address: bytes outside the few that may stand as they are go as %xx.
+// A value in a D-Bus address: bytes outside the few that may stand as they are go as %xx. By
+// hand, since the program does not link the D-Bus library itself (Qt loads it when it needs it).
 std::string escapedAddressValue(const std::string& value) {
     std::string escaped;
     for (const char c : value) {

@@ -115,8 +115,9 @@ void skipBytes(j_decompress_ptr cinfo, long count) {
 
 void stopReading(j_decompress_ptr) {}
 
-// The EXIF block. jpeg_save_markers would keep every APP1 segment of a file in memory, however
-// many it has; this keeps the first EXIF block in a fixed buffer and skips the rest.
+// The marker segments kept: the EXIF block and the ICC profile. jpeg_save_markers would keep
+// every APP1 and APP2 segment of a file in memory, however many it has; these keep only what
+// is wanted, up to a bound, and skip the rest.
 
 void needBytes(j_decompress_ptr cinfo) {
     if (cinfo->src->bytes_in_buffer == 0) {
@@ -130,48 +131,58 @@ JOCTET nextByte(j_decompress_ptr cinfo) {
     return *cinfo->src->next_input_byte++;
 }
 
-// Called by libjpeg at each APP1 marker, with the input just past the marker.
-boolean readApp1(j_decompress_ptr cinfo) {
-    LibjpegDecompressor& d = decompressorOf(cinfo);
+// Reads the marker segment libjpeg has just met: its first `headSize` bytes into `head`; then,
+// where `wantsRest(head)` says so once the head is whole, every further piece of it through
+// `takeRest(bytes, count)`. What is not wanted is skipped.
+template <class WantsRest, class TakeRest>
+void readSegment(j_decompress_ptr cinfo, unsigned char* head, std::size_t headSize,
+                 WantsRest wantsRest, TakeRest takeRest) {
     const JOCTET lengthBytes[2] = {nextByte(cinfo), nextByte(cinfo)};
     const unsigned length = qFromBigEndian<quint16>(lengthBytes);
     // The length counts its own two bytes.
     std::size_t remaining = length > 2 ? length - 2 : 0;
-
-    // Collects signature and block together; a segment that is not EXIF is dropped afterwards.
-    unsigned char head[ExifSignatureSize];
-    std::size_t headSize = 0;
-    std::size_t kept = 0;
-    const bool wanted = !d.exifFound;
+    std::size_t headRead = 0;
+    bool wanted = false;
     while (remaining > 0) {
         needBytes(cinfo);
         const std::size_t take = std::min(remaining, cinfo->src->bytes_in_buffer);
         const JOCTET* bytes = cinfo->src->next_input_byte;
         std::size_t used = 0;
-        if (wanted && headSize < ExifSignatureSize) {
-            used = std::min(take, ExifSignatureSize - headSize);
-            std::memcpy(head + headSize, bytes, used);
-            headSize += used;
+        if (headRead < headSize) {
+            used = std::min(take, headSize - headRead);
+            std::memcpy(head + headRead, bytes, used);
+            headRead += used;
+            wanted = headRead == headSize && wantsRest(head);
         }
-        if (wanted && headSize == ExifSignatureSize) {
-            const std::size_t copy = std::min(take - used, sizeof d.exif - kept);
-            std::memcpy(d.exif + kept, bytes + used, copy);
-            kept += copy;
+        if (wanted && take > used) {
+            takeRest(bytes + used, take - used);
         }
         cinfo->src->next_input_byte += take;
         cinfo->src->bytes_in_buffer -= take;
         remaining -= take;
     }
-    if (wanted && headSize == ExifSignatureSize &&
-        std::memcmp(head, ExifSignature, ExifSignatureSize) == 0) {
-        d.exifFound = true;
-        d.exifSize = kept;
-    }
-    return TRUE;
 }
 
-// The ICC profile. jpeg_read_icc_profile needs every APP2 segment of a file kept in memory,
-// however many it has; this keeps only the profile's chunks, and only up to a profile's size.
+// Called by libjpeg at each APP1 marker: keeps the first EXIF block in a fixed buffer.
+boolean readApp1(j_decompress_ptr cinfo) {
+    LibjpegDecompressor& d = decompressorOf(cinfo);
+    unsigned char head[ExifSignatureSize];
+    readSegment(
+        cinfo, head, sizeof head,
+        [&d](const unsigned char* signature) {
+            if (d.exifFound || std::memcmp(signature, ExifSignature, ExifSignatureSize) != 0) {
+                return false;
+            }
+            d.exifFound = true;
+            return true;
+        },
+        [&d](const JOCTET* bytes, std::size_t count) {
+            const std::size_t copy = std::min(count, sizeof d.exif - d.exifSize);
+            std::memcpy(d.exif + d.exifSize, bytes, copy);
+            d.exifSize += copy;
+        });
+    return TRUE;
+}
 
 constexpr unsigned char IccSignature[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 constexpr std::size_t IccHeadSize = sizeof IccSignature + 2; // and the chunk's number and count
@@ -193,45 +204,30 @@ std::vector<unsigned char>* iccChunkFor(LibjpegDecompressor& d, const unsigned c
     return &d.iccChunks[static_cast<std::size_t>(number)];
 }
 
-// Called by libjpeg at each APP2 marker, with the input just past the marker.
+// Called by libjpeg at each APP2 marker: keeps the ICC profile's chunks, up to a profile's size.
 boolean readApp2(j_decompress_ptr cinfo) {
     LibjpegDecompressor& d = decompressorOf(cinfo);
-    const JOCTET lengthBytes[2] = {nextByte(cinfo), nextByte(cinfo)};
-    std::size_t remaining = qFromBigEndian<quint16>(lengthBytes);
-    remaining = remaining > 2 ? remaining - 2 : 0;
     unsigned char head[IccHeadSize];
-    std::size_t headSize = 0;
     std::vector<unsigned char>* chunk = nullptr;
-    while (remaining > 0) {
-        needBytes(cinfo);
-        const std::size_t take = std::min(remaining, cinfo->src->bytes_in_buffer);
-        const JOCTET* bytes = cinfo->src->next_input_byte;
-        std::size_t used = 0;
-        if (headSize < IccHeadSize) {
-            used = std::min(take, IccHeadSize - headSize);
-            std::memcpy(head + headSize, bytes, used);
-            headSize += used;
-            if (headSize == IccHeadSize) {
-                chunk = iccChunkFor(d, head);
-            }
-        }
-        if (chunk != nullptr && !d.iccBroken) {
-            const std::size_t copy = take - used;
-            if (d.iccBytes + copy > ColourProfileMaxBytes) {
+    readSegment(
+        cinfo, head, sizeof head,
+        [&d, &chunk](const unsigned char* chunkHead) {
+            chunk = iccChunkFor(d, chunkHead);
+            return chunk != nullptr;
+        },
+        [&d, &chunk](const JOCTET* bytes, std::size_t count) {
+            if (d.iccBroken || d.iccBytes + count > ColourProfileMaxBytes) {
                 d.iccBroken = true;
-            } else {
-                try {
-                    chunk->insert(chunk->end(), bytes + used, bytes + take);
-                    d.iccBytes += copy;
-                } catch (const std::bad_alloc&) {
-                    d.iccBroken = true;
-                }
+                return;
             }
-        }
-        cinfo->src->next_input_byte += take;
-        cinfo->src->bytes_in_buffer -= take;
-        remaining -= take;
-    }
+            // An exception must not pass through libjpeg's frames.
+            try {
+                chunk->insert(chunk->end(), bytes, bytes + count);
+                d.iccBytes += count;
+            } catch (const std::bad_alloc&) {
+                d.iccBroken = true;
+            }
+        });
     return TRUE;
 }
 

@@ -23,18 +23,6 @@ namespace {
 constexpr std::size_t PixelOffsetAt = 10;
 constexpr std::size_t FileHeaderSize = 14;
 
-// Whether the BMP file open at `fd` holds any byte at the offset its header gives for the pixels.
-bool holdsPixels(int fd) {
-    unsigned char header[FileHeaderSize];
-    struct stat status {};
-    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-        ::fstat(fd, &status) != 0) {
-        return false;
-    }
-    return std::uint64_t{qFromLittleEndian<quint32>(header + PixelOffsetAt)} <
-           static_cast<std::uint64_t>(status.st_size);
-}
-
 // The fields of a version-5 information header (BITMAPV5HEADER) that tell its colour space.
 constexpr std::size_t V5HeaderSize = 124;
 constexpr std::size_t ColourSpaceTypeAt = 56;
@@ -44,14 +32,37 @@ constexpr std::size_t ProfileSizeAt = 116;
 // which is never opened: its picture counts as sRGB, like every other one.
 constexpr quint32 ProfileEmbedded = 0x4D424544;
 
+// The file header and as much of a version-5 information header as the file holds, read once.
+struct BmpHeaders {
+    unsigned char bytes[FileHeaderSize + V5HeaderSize];
+    std::size_t size;
+    std::uint64_t fileSize;
+
+    static BmpHeaders of(int fd) {
+        BmpHeaders headers{};
+        struct stat status {};
+        const ssize_t got = ::pread(fd, headers.bytes, sizeof headers.bytes, 0);
+        headers.size = got > 0 ? static_cast<std::size_t>(got) : 0;
+        headers.fileSize =
+            ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+        return headers;
+    }
+};
+
+// Whether the file holds any byte at the offset its header gives for the pixels.
+bool holdsPixels(const BmpHeaders& headers) {
+    return headers.size >= FileHeaderSize &&
+           std::uint64_t{qFromLittleEndian<quint32>(headers.bytes + PixelOffsetAt)} <
+               headers.fileSize;
+}
+
 // The profile embedded in the BMP file open at `fd`, or sRGB when it embeds none that can be
 // used.
-ColourProfile bmpProfile(int fd) {
-    unsigned char header[FileHeaderSize + V5HeaderSize];
-    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+ColourProfile bmpProfile(int fd, const BmpHeaders& headers) {
+    if (headers.size < sizeof headers.bytes) {
         return ColourProfile::srgb();
     }
-    const unsigned char* info = header + FileHeaderSize;
+    const unsigned char* info = headers.bytes + FileHeaderSize;
     if (qFromLittleEndian<quint32>(info) < V5HeaderSize ||
         qFromLittleEndian<quint32>(info + ColourSpaceTypeAt) != ProfileEmbedded) {
         return ColourProfile::srgb();
@@ -90,7 +101,8 @@ QImage blankImage(QSize size, QImage::Format format) {
 // format when it is given one, so it is given one that is blank already; should it ever make
 // an image of its own instead, the file is refused rather than shown with undefined pixels.
 Picture decodeBmp(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
-    if (!holdsPixels(fd)) {
+    const BmpHeaders headers = BmpHeaders::of(fd);
+    if (!holdsPixels(headers)) {
         throw PictureLoadError("the file ends before its pixels begin");
     }
     QtReader reader(fd, "bmp");
@@ -107,7 +119,7 @@ Picture decodeBmp(int fd, const DrawSizeFor& drawSize, const ColourProfile& disp
     if (image.constBits() != prepared) {
         throw PictureLoadError("the BMP reader would leave the pixels it does not read undefined");
     }
-    return pictureAtDrawSize(std::move(image), drawSize, bmpProfile(fd), display);
+    return pictureAtDrawSize(std::move(image), drawSize, bmpProfile(fd, headers), display);
 }
 
 } // namespace host
