@@ -65,14 +65,15 @@ def _wait_tree(session, bus, what, check):
 
 def _shows(nodes, path, count, value, image):
     """Whether the tree holds the controls as they are with `path` shown: the path and count
-    labels, the scroll bar from 1 to `count` at `value`, the button and the picture."""
+    labels, the scroll bar from 1 to `count` at `value`, the button, and the picture named and
+    described by `image`."""
     def of(role, field):
         return [node[field] for node in nodes if node["role"] == role]
     labels = list(zip(of("label", "name"), of("label", "text")))
     return ((path, path) in labels and (str(count), str(count)) in labels
             and of("scroll bar", "value") == [[1, count, value]]
             and of("push button", "name") == ["Ende"]
-            and of("image", "description") == [image])
+            and of("image", "name") == [image] and of("image", "description") == [image])
 
 
 @case("accessibility")
