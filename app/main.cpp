@@ -5,6 +5,7 @@
 #include "host/ui/DisplayPlatform.h"
 #include "host/ui/FailureHandling.h"
 #include "host/ui/QtMessageBox.h"
+#include "host/ui/ScreenReaderWatch.h"
 #include "host/ui/SessionBus.h"
 #include "viewer/Form1.h"
 
@@ -35,6 +36,7 @@ int main(int /*argc*/, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Lumenkranz.ico")));
     std::set_terminate(
         [] { host::handleUncaughtFailure(std::current_exception(), messages, end); });
+    const host::ScreenReaderWatch screenReaders;
 
     host::PosixFileServices files;
     host::FilePictureLoader pictures;

@@ -134,14 +134,16 @@ class ButtonAccessible final : public GermanAccessibleWidget {
     CommandButton& button() const { return *static_cast<CommandButton*>(widget()); }
 };
 
-// The image box: a graphic described by what it shows.
+// The image box: a graphic named and described by what it shows, so that a screen reader, which
+// reads out names, says which picture is on the screen.
 class ImageAccessible final : public GermanAccessibleWidget, public QAccessibleImageInterface {
   public:
     explicit ImageAccessible(ImageBox* box) : GermanAccessibleWidget(box, QAccessible::Graphic) {}
 
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Description ? box().description()
-                                             : GermanAccessibleWidget::text(t);
+        return t == QAccessible::Name || t == QAccessible::Description
+                   ? box().description()
+                   : GermanAccessibleWidget::text(t);
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
         return t == QAccessible::ImageInterface ? static_cast<QAccessibleImageInterface*>(this)

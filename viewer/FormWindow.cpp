@@ -5,6 +5,7 @@
 #include "viewer/FormBuilder.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -17,6 +18,13 @@ void FormWindow::start() {
     // The focus goes to the first control in tab order that can take it.
     if (const std::vector<QWidget*> stops = tabStops(*this); !stops.empty()) {
         stops.front()->setFocus();
+    }
+    // The window opens on the primary monitor, as a maximised window should: its normal
+    // placement is kept relative to that monitor's corner, since the window manager maximises a
+    // window on the monitor that its placement lies on.
+    if (QScreen* primary = QGuiApplication::primaryScreen(); primary != nullptr) {
+        setScreen(primary);
+        move(pos() + primary->geometry().topLeft());
     }
     // The platform window exists from here on, unmapped until the window is shown.
     winId();

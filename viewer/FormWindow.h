@@ -10,8 +10,9 @@
 namespace viewer {
 
 // What the host does for a window: a borderless top-level window that raises its load event
-// once before it is shown, is shown maximised with the focus on its first tab stop, and raises
-// its resize event at every change of its size or state, minimising included, and only then.
+// once before it is shown, is shown maximised on the primary monitor with the focus on its first
+// tab stop, and raises its resize event at every change of its size or state, minimising
+// included, and only then.
 class FormWindow : public QWidget {
     Q_OBJECT
   public:
@@ -22,7 +23,7 @@ class FormWindow : public QWidget {
     // returns.
     void setWindowStateMaximized();
 
-    // Raises the load event, then shows the window maximised.
+    // Raises the load event, then shows the window maximised on the primary monitor.
     void start();
 
     // The profile of the display that shows the window, read anew at every layout: pictures are

@@ -19,8 +19,12 @@ void ImageBox::setPicture(host::Picture picture, const QString& description) {
     picture_ = std::move(picture);
     if (description != description_) {
         description_ = description;
-        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+        // The description is also the box's accessible name.
+        for (const QAccessible::Event event :
+             {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent changed(this, event);
+            QAccessible::updateAccessibility(&changed);
+        }
     }
     picture_.image.setDevicePixelRatio(devicePixelRatioF());
     scaled_ = QImage();

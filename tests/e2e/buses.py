@@ -6,6 +6,8 @@ from pathlib import Path
 from xsession import wait_for
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# The session bus name of the launcher, which D-Bus starts on demand for a call to it.
+ACCESSIBILITY_SERVICE = "org.a11y.Bus"
 
 
 class PrivateSessionBus:
@@ -29,25 +31,34 @@ class PrivateSessionBus:
             return socket.exists(), f"no socket {socket} yet"
         wait_for("the private session bus", probe)
 
+    def call(self, destination, path, method, *args):
+        """Calls `method` on the bus with dbus-send and returns the printed reply."""
+        return self.session.run_tool("dbus-send", f"--bus={self.address}", "--print-reply",
+                                     "--type=method_call", f"--dest={destination}", path, method,
+                                     *args)
+
+    def _call_bus(self, method, *args):
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         f"org.freedesktop.DBus.{method}", *args)
+
     def client_pids(self):
         """The process ids of every client connected to the bus."""
-        def call(method, *args):
-            return self.session.run_tool(
-                "dbus-send", f"--bus={self.address}", "--print-reply", "--type=method_call",
-                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                f"org.freedesktop.DBus.{method}", *args)
-        names = [line.split('"')[1] for line in call("ListNames").splitlines()
+        names = [line.split('"')[1] for line in self._call_bus("ListNames").splitlines()
                  if '":' in line]
         pids = set()
         for name in names:
             try:
-                reply = call("GetConnectionUnixProcessID", f"string:{name}")
+                reply = self._call_bus("GetConnectionUnixProcessID", f"string:{name}")
             except RuntimeError as gone:  # a client that left meanwhile, such as dbus-send
                 if "NameHasNoOwner" in str(gone):
                     continue
                 raise
             pids.add(int(reply.split()[-1]))
         return pids
+
+    def has_owner(self, name):
+        """Whether some client owns `name` on the bus, without starting a service for it."""
+        return self._call_bus("NameHasOwner", f"string:{name}").split()[-1] == "true"
 
     def env(self, base):
         """`base` with this bus as the session bus."""
@@ -56,23 +67,36 @@ class PrivateSessionBus:
         return env
 
 
-def start_accessibility_bus(session, bus):
-    """Starts the accessibility bus on `bus`, enabled as when a screen reader runs, and waits
-    until it announces itself on the X display (AT_SPI_BUS on the root window)."""
+def start_accessibility_bus(session, bus, screen_reader=True, launch_immediately=True):
+    """Starts the accessibility bus launcher on `bus`, as a desktop session does: enabled as when
+    a screen reader runs, or with no screen reader yet. With launch_immediately the bus itself
+    runs at once and announces itself on the X display (AT_SPI_BUS on the root window), as under
+    GNOME; otherwise it starts when a screen reader first asks for its address. Waits until the
+    launcher is ready."""
     env = bus.env(session.tool_env())
     env["HOME"] = str(bus.folder)
     env["GSETTINGS_BACKEND"] = "memory"
     env["XDG_RUNTIME_DIR"] = str(bus.folder)
-    launcher = session.start("at-spi-bus-launcher", [
-        ACCESSIBILITY_LAUNCHER, "--launch-immediately", "--a11y=1", "--screen-reader=1"], env)
+    enabled = int(screen_reader)
+    argv = [ACCESSIBILITY_LAUNCHER] + (["--launch-immediately"] if launch_immediately else [])
+    launcher = session.start("at-spi-bus-launcher",
+                             argv + [f"--a11y={enabled}", f"--screen-reader={enabled}"], env)
 
     def probe():
         if not launcher.running():
             raise RuntimeError("at-spi-bus-launcher ended at start\n" + launcher.output())
-        text = session.run_tool("xprop", "-root", "AT_SPI_BUS")
-        return "unix:" in text, text.strip()
+        if launch_immediately:
+            text = session.run_tool("xprop", "-root", "AT_SPI_BUS")
+            return "unix:" in text, text.strip()
+        return bus.has_owner(ACCESSIBILITY_SERVICE), f"no owner of {ACCESSIBILITY_SERVICE} yet"
     wait_for("the accessibility bus", probe)
     return launcher
+
+
+def enable_screen_reader(bus):
+    """Says on `bus` what a screen reader says when it starts: ScreenReaderEnabled is true."""
+    bus.call(ACCESSIBILITY_SERVICE, "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+             "string:org.a11y.Status", "string:ScreenReaderEnabled", "variant:boolean:true")
 
 
 def processes_with(variable, value):

@@ -6,9 +6,10 @@ import functools
 import json
 import subprocess
 import sys
+import time
 from pathlib import Path
 
-from buses import PrivateSessionBus, start_accessibility_bus
+from buses import PrivateSessionBus, enable_screen_reader, start_accessibility_bus
 from colours import NAMED
 from fixture import Picture
 from harness import case
@@ -55,24 +56,25 @@ def _summary(apps):
                      for n in _flat(apps))
 
 
-def _wait_tree(session, bus, what, check):
+def _wait_tree(session, bus, what, check, timeout=30):
     """Reads the tree until check(nodes) holds."""
     def probe():
         apps = _tree(session, bus)
         return check(list(_flat(apps))), _summary(apps)
-    wait_for(what, probe, timeout=30)
+    wait_for(what, probe, timeout=timeout)
 
 
 def _shows(nodes, path, count, value, image):
     """Whether the tree holds the controls as they are with `path` shown: the path and count
-    labels, the scroll bar from 1 to `count` at `value`, the button and the picture."""
+    labels, the scroll bar from 1 to `count` at `value`, the button, and the picture named and
+    described by `image`."""
     def of(role, field):
         return [node[field] for node in nodes if node["role"] == role]
     labels = list(zip(of("label", "name"), of("label", "text")))
     return ((path, path) in labels and (str(count), str(count)) in labels
             and of("scroll bar", "value") == [[1, count, value]]
             and of("push button", "name") == ["Ende"]
-            and of("image", "description") == [image])
+            and of("image", "name") == [image] and of("image", "description") == [image])
 
 
 @case("accessibility")
@@ -93,6 +95,43 @@ def every_control_is_readable_over_atspi_and_follows_the_display(h):
             broken = str(files.pictures / BROKEN[0])
             _wait_tree(session, bus, "the path and the placard after Down",
                        lambda nodes: _shows(nodes, broken, 3, 2, PLACARD))
+
+
+# How soon a screen reader started after the program must find it.
+LATE_READER_SECONDS = 2.0
+
+
+@case("accessibility-late-screen-reader")
+def a_screen_reader_started_after_the_program_finds_it_at_once(h):
+    # With the accessibility bus running from the start (as under GNOME) and with one that starts
+    # only when the screen reader asks for it.
+    for launch_immediately in (True, False):
+        files = h.folder(PICTURES, files=[BROKEN])
+        palette = Palette(PICTURES)
+        with h.session(files) as session:
+            bus = PrivateSessionBus(session, files.root / "bus")
+            start_accessibility_bus(session, bus, screen_reader=False,
+                                    launch_immediately=launch_immediately)
+            with h.run(files, session, env=bus.env(files.program_env(session))) as viewer:
+                window = viewer.wait_window()
+                viewer.wait_colour(window, PICTURES[0].colour, palette)
+                # Let the program settle with no screen reader: it must not count on being
+                # asked at its start.
+                time.sleep(1)
+                if launch_immediately:
+                    assert not _tree(session, bus), "on the accessibility bus before a screen " \
+                        "reader runs"
+                enable_screen_reader(bus)
+                first = str(files.pictures / "one.bmp")
+                _wait_tree(session, bus,
+                           f"the controls, launch_immediately={launch_immediately}",
+                           lambda nodes: _shows(nodes, first, 3, 1, "one.bmp"),
+                           timeout=LATE_READER_SECONDS)
+                viewer.activate(window)
+                viewer.keys("Down")
+                broken = str(files.pictures / BROKEN[0])
+                _wait_tree(session, bus, "the path and the placard after Down",
+                           lambda nodes: _shows(nodes, broken, 3, 2, PLACARD))
 
 
 def _box_is_read(nodes, title, text):

@@ -5,7 +5,8 @@ own session bus."""
 
 import shutil
 
-from buses import PrivateSessionBus, describe_processes, processes_with
+from buses import (ACCESSIBILITY_SERVICE, PrivateSessionBus, describe_processes,
+                   processes_with)
 from colours import NAMED
 from fixture import Picture, listing, listing_changes
 from harness import case
@@ -27,16 +28,18 @@ def _a_full_run(h, bus):
     palette = Palette(PICTURES)
     with h.session(files) as session:
         env = files.program_env(session)
+        session_bus = None
         if bus == "address":
-            env = PrivateSessionBus(session, files.root / "bus").env(env)
+            session_bus = PrivateSessionBus(session, files.root / "bus")
+            env = session_bus.env(env)
         elif bus == "runtime":
-            runtime_bus = PrivateSessionBus(session, files.runtime, socket_name="bus")
+            session_bus = PrivateSessionBus(session, files.runtime, socket_name="bus")
         before = listing(files.watched_folders())
         with h.run(files, session, env=env) as viewer:
             window = viewer.wait_window()
             viewer.wait_colour(window, PICTURES[0].colour, palette)
             if bus == "runtime":
-                assert viewer.process.pid in runtime_bus.client_pids(), \
+                assert viewer.process.pid in session_bus.client_pids(), \
                     "the program is not on the bus of the runtime folder"
             viewer.activate(window)
             viewer.keys("Down")
@@ -55,6 +58,11 @@ def _a_full_run(h, bus):
             # Whatever the program started would have inherited its home folder.
             left = processes_with("HOME", str(files.home))
             assert not left, "processes of the run still running:\n" + describe_processes(left)
+            # A service that the bus started for the program would have the bus's environment
+            # instead: the accessibility bus launcher is the one a call could start.
+            if session_bus is not None:
+                assert not session_bus.has_owner(ACCESSIBILITY_SERVICE), \
+                    "the run started the accessibility bus launcher"
 
 
 @case("writes-nothing")

@@ -69,6 +69,7 @@ TEST_F(Accessibility, EachControlHasItsRoleNameAndText) {
 
     QAccessibleInterface* picture = accessible(form().Picture1);
     EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), "p1.bmp");
     EXPECT_EQ(picture->text(QAccessible::Description), "p1.bmp");
     ASSERT_NE(picture->imageInterface(), nullptr);
     EXPECT_EQ(picture->imageInterface()->imageDescription(), "p1.bmp");
@@ -85,10 +86,14 @@ TEST_F(Accessibility, TheTextsFollowTheDisplay) {
     EXPECT_EQ(form().VScroll1->value(), 2);
     EXPECT_EQ(accessible(form().Label1)->text(QAccessible::Name),
               QString::fromStdString(folder / "p2.bmp"));
-    EXPECT_EQ(accessible(form().Picture1)->text(QAccessible::Description),
-              "Das Bild konnte nicht angezeigt werden.");
+    for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description}) {
+        EXPECT_EQ(accessible(form().Picture1)->text(text),
+                  "Das Bild konnte nicht angezeigt werden.");
+    }
     QTest::keyClick(form().VScroll1, Qt::Key_Down);
-    EXPECT_EQ(accessible(form().Picture1)->text(QAccessible::Description), "p3.bmp");
+    for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description}) {
+        EXPECT_EQ(accessible(form().Picture1)->text(text), "p3.bmp");
+    }
     EXPECT_EQ(accessible(form().VScroll1)->valueInterface()->currentValue().toInt(), 3);
 }
 

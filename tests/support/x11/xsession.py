@@ -11,6 +11,7 @@ import select
 import signal
 import subprocess
 import time
+from dataclasses import dataclass
 from pathlib import Path
 
 import window_managers
@@ -96,6 +97,25 @@ _OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+@dataclass(frozen=True)
+class Monitor:
+    """A RandR monitor: its name, its rectangle on the screen, and whether it is the primary."""
+    name: str
+    x: int
+    y: int
+    width: int
+    height: int
+    primary: bool = False
+
+    def randr_name(self):
+        return ("*" if self.primary else "") + self.name
+
+    def randr_geometry(self):
+        # xrandr wants a physical size too: 96 pixels per inch.
+        return (f"{self.width}/{round(self.width * 25.4 / 96)}x"
+                f"{self.height}/{round(self.height * 25.4 / 96)}+{self.x}+{self.y}")
+
+
 class ProcessGroup:
     """Processes started for one session, in `work_dir`, all ended by their pids on close()."""
 
@@ -119,21 +139,24 @@ class XSession(ProcessGroup):
     window_managers.known().
 
     bottom_margin reserves rows at the bottom of the screen under openbox, as a panel would, so
-    the work area that a maximised window fills is smaller than the screen. work_dir takes the
-    logs and the window manager's own home folder.
+    the work area that a maximised window fills is smaller than the screen. monitors splits the
+    screen into RandR monitors before the window manager starts, as Monitor entries. work_dir
+    takes the logs and the window manager's own home folder.
     """
 
     def __init__(self, work_dir, width=1024, height=768, bottom_margin=40,
-                 window_manager="openbox"):
+                 window_manager="openbox", monitors=()):
         super().__init__(work_dir)
         self.width, self.height, self.bottom_margin = width, height, bottom_margin
         self.window_manager = window_manager
+        self.monitors = list(monitors)
         self.display_name = None
         self.display = None
 
     def __enter__(self):
         try:
             self._start_server()
+            self._set_monitors()
             self._start_window_manager()
         except BaseException:
             self.close()
@@ -199,6 +222,21 @@ class XSession(ProcessGroup):
             os.close(read_end)
         self.display_name = ":" + number.decode().strip()
         self.display = Display(self.display_name)
+
+    def _set_monitors(self):
+        """Replaces the one monitor of the Xvfb screen by self.monitors. The first monitor takes
+        the screen's output, so that the automatic monitor of that output goes away. The server
+        keeps them while a client is connected: this session's own connection is."""
+        if not self.monitors:
+            return
+        output = next(line.split()[0] for line in self.run_tool("xrandr", "--query").splitlines()
+                      if " connected" in line)
+        for number, monitor in enumerate(self.monitors):
+            self.run_tool("xrandr", "--setmonitor", monitor.randr_name(), monitor.randr_geometry(),
+                          output if number == 0 else "none")
+        listed = self.run_tool("xrandr", "--listmonitors")
+        if not listed.startswith(f"Monitors: {len(self.monitors)}"):
+            raise RuntimeError(f"the monitors were not taken:\n{listed}")
 
     def _start_window_manager(self):
         if self.window_manager == "openbox":
