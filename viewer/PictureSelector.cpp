@@ -1,6 +1,9 @@
 #include "viewer/PictureSelector.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 namespace viewer {
@@ -8,6 +11,22 @@ namespace viewer {
 namespace {
 
 constexpr int kNotch = 120; // angle delta of one wheel notch, in eighths of a degree
+
+// The application's style, except that no press on the track jumps the thumb to the pointer:
+// styles let the middle button (and some the left one, or Shift with it) do that, and a track
+// press here moves one picture. With the middle button no longer jumping, Qt's scroll bar
+// ignores it, so a middle press on the thumb drags nothing.
+class TrackStepStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ScrollBar_MiddleClickAbsolutePosition ||
+            hint == SH_ScrollBar_LeftClickAbsolutePosition) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -17,6 +36,9 @@ PictureSelector::PictureSelector(QWidget* parent) : QScrollBar(Qt::Vertical, par
     // Qt's context menu of a scroll bar only repeats what the keys and the track do, and it is
     // in English.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    auto* style = new TrackStepStyle;
+    style->setParent(this);
+    setStyle(style);
     clock_.start();
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         if (isSliderDown()) {
@@ -53,8 +75,75 @@ void PictureSelector::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // The step and the display of the picture it selects run before this returns.
-    QScrollBar::keyPressEvent(event);
+    stepByKey(event);
     heldKey_.handled(clock_.elapsed());
+}
+
+void PictureSelector::stepByKey(QKeyEvent* event) {
+    // Qt's vertical scroll bar takes Left for forward and Right for back; here they step as
+    // Up and Down do.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        QKeyEvent vertical(event->type(), event->key() == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                           event->modifiers(), event->text(), event->isAutoRepeat(),
+                           static_cast<quint16>(event->count()));
+        QScrollBar::keyPressEvent(&vertical);
+        event->setAccepted(vertical.isAccepted());
+        return;
+    }
+    QScrollBar::keyPressEvent(event);
+}
+
+void PictureSelector::mousePressEvent(QMouseEvent* event) {
+    // A middle press anywhere but on the thumb does what a left press there does, until the
+    // middle button is let go: on the track, a step towards it, repeated while held; on an
+    // arrow, a step.
+    middleActsAsLeft_ = event->button() == Qt::MiddleButton &&
+                        event->buttons() == Qt::MiddleButton &&
+                        partAt(event->position().toPoint()) != QStyle::SC_ScrollBarSlider;
+    if (middleActsAsLeft_) {
+        QMouseEvent left = asLeft(*event);
+        QScrollBar::mousePressEvent(&left);
+        event->setAccepted(left.isAccepted());
+        return;
+    }
+    QScrollBar::mousePressEvent(event);
+}
+
+void PictureSelector::mouseMoveEvent(QMouseEvent* event) {
+    if (middleActsAsLeft_) {
+        QMouseEvent left = asLeft(*event);
+        QScrollBar::mouseMoveEvent(&left);
+        event->setAccepted(left.isAccepted());
+        return;
+    }
+    QScrollBar::mouseMoveEvent(event);
+}
+
+void PictureSelector::mouseReleaseEvent(QMouseEvent* event) {
+    if (middleActsAsLeft_ && event->button() == Qt::MiddleButton) {
+        middleActsAsLeft_ = false;
+        QMouseEvent left = asLeft(*event);
+        QScrollBar::mouseReleaseEvent(&left);
+        event->setAccepted(left.isAccepted());
+        return;
+    }
+    QScrollBar::mouseReleaseEvent(event);
+}
+
+QMouseEvent PictureSelector::asLeft(const QMouseEvent& event) {
+    const Qt::MouseButton button =
+        event.button() == Qt::MiddleButton ? Qt::LeftButton : event.button();
+    const Qt::MouseButtons buttons = event.buttons().testFlag(Qt::MiddleButton)
+                                         ? Qt::MouseButtons(Qt::LeftButton)
+                                         : Qt::MouseButtons();
+    return {event.type(), event.position(), event.scenePosition(), event.globalPosition(),
+            button,       buttons,          event.modifiers(),     event.pointingDevice()};
+}
+
+QStyle::SubControl PictureSelector::partAt(QPoint point) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
 }
 
 void PictureSelector::wheelEvent(QWheelEvent* event) {

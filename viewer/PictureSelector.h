@@ -3,7 +3,9 @@
 #include "viewer/KeyRepeatBatch.h"
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace viewer {
 
@@ -27,11 +29,23 @@ class PictureSelector final : public QScrollBar {
     void wheelEvent(QWheelEvent* event) override;
     // The auto-repeats of a held key that wait behind a display move the picture once.
     void keyPressEvent(QKeyEvent* event) override;
+    // Any button that moves the value moves it one step on the track; only the left drags.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // The keys with which the scroll bar moves its value.
     static bool stepsByKey(int key);
+    // Moves the value for one of those keys.
+    void stepByKey(QKeyEvent* event);
+    // The part of the scroll bar (arrow, track, thumb) at `point`.
+    QStyle::SubControl partAt(QPoint point) const;
+    // The mouse event with the left button in place of the middle one.
+    static QMouseEvent asLeft(const QMouseEvent& event);
 
+    // A middle press off the thumb is being handled as a left press.
+    bool middleActsAsLeft_ = false;
     int wheelRemainder_ = 0;
     KeyRepeatBatch heldKey_;
     QElapsedTimer clock_;
