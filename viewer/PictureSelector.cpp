@@ -1,5 +1,7 @@
 #include "viewer/PictureSelector.h"
 
+#include "host/ui/DetectableAutoRepeat.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -18,6 +20,8 @@ constexpr int kNotch = 120; // angle delta of one wheel notch, in eighths of a d
 // ignores it, so a middle press on the thumb drags nothing.
 class TrackStepStyle final : public QProxyStyle {
   public:
+    using QProxyStyle::QProxyStyle;
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ScrollBar_MiddleClickAbsolutePosition ||
@@ -30,15 +34,16 @@ class TrackStepStyle final : public QProxyStyle {
 
 } // namespace
 
-PictureSelector::PictureSelector(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+PictureSelector::PictureSelector(QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent), heldKeys_(host::reportHeldKeysWithoutReleases()) {
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);
     // Qt's context menu of a scroll bar only repeats what the keys and the track do, and it is
     // in English.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    auto* style = new TrackStepStyle;
-    style->setParent(this);
-    setStyle(style);
+    auto* trackStepStyle = new TrackStepStyle(style()->name());
+    trackStepStyle->setParent(this);
+    setStyle(trackStepStyle);
     clock_.start();
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         if (isSliderDown()) {
@@ -70,13 +75,24 @@ void PictureSelector::keyPressEvent(QKeyEvent* event) {
         QScrollBar::keyPressEvent(event);
         return;
     }
-    if (!heldKey_.counts(event->isAutoRepeat(), event->timestamp(), clock_.elapsed())) {
+    const bool repeat = heldKeys_.pressIsRepeat(event->key(), event->isAutoRepeat());
+    if (!repeatBatch_.counts(repeat, event->timestamp(), clock_.elapsed())) {
         event->accept();
         return;
     }
     // The step and the display of the picture it selects run before this returns.
     stepByKey(event);
-    heldKey_.handled(clock_.elapsed());
+    repeatBatch_.handled(clock_.elapsed());
+}
+
+void PictureSelector::keyReleaseEvent(QKeyEvent* event) {
+    heldKeys_.released(event->key());
+    QScrollBar::keyReleaseEvent(event);
+}
+
+void PictureSelector::focusOutEvent(QFocusEvent* event) {
+    heldKeys_.forgetAll();
+    QScrollBar::focusOutEvent(event);
 }
 
 void PictureSelector::stepByKey(QKeyEvent* event) {
