@@ -6,8 +6,8 @@
 #include <memory>
 
 #include <xcb/xcb.h>
-// xkb.h names a struct member "explicit".
-#define explicit explicit_
+// xkb.h, a C header, names a struct member "explicit", a keyword of C++.
+#define explicit explicit_ // NOLINT(clang-diagnostic-keyword-macro)
 #include <xcb/xkb.h>
 #undef explicit
 
