@@ -32,6 +32,21 @@ class TrackStepStyle final : public QProxyStyle {
     }
 };
 
+// Hands a mouse event to Qt's `handler` with the left button in place of the middle one.
+template <typename Handler>
+void passAsLeft(QMouseEvent* event, const Handler& handler) {
+    const Qt::MouseButton button =
+        event->button() == Qt::MiddleButton ? Qt::LeftButton : event->button();
+    const Qt::MouseButtons buttons = event->buttons().testFlag(Qt::MiddleButton)
+                                         ? Qt::MouseButtons(Qt::LeftButton)
+                                         : Qt::MouseButtons();
+    QMouseEvent left(event->type(), event->position(), event->scenePosition(),
+                     event->globalPosition(), button, buttons, event->modifiers(),
+                     event->pointingDevice());
+    handler(&left);
+    event->setAccepted(left.isAccepted());
+}
+
 } // namespace
 
 PictureSelector::PictureSelector(QWidget* parent)
@@ -117,9 +132,7 @@ void PictureSelector::mousePressEvent(QMouseEvent* event) {
                         event->buttons() == Qt::MiddleButton &&
                         partAt(event->position().toPoint()) != QStyle::SC_ScrollBarSlider;
     if (middleActsAsLeft_) {
-        QMouseEvent left = asLeft(*event);
-        QScrollBar::mousePressEvent(&left);
-        event->setAccepted(left.isAccepted());
+        passAsLeft(event, [this](QMouseEvent* left) { QScrollBar::mousePressEvent(left); });
         return;
     }
     QScrollBar::mousePressEvent(event);
@@ -127,9 +140,7 @@ void PictureSelector::mousePressEvent(QMouseEvent* event) {
 
 void PictureSelector::mouseMoveEvent(QMouseEvent* event) {
     if (middleActsAsLeft_) {
-        QMouseEvent left = asLeft(*event);
-        QScrollBar::mouseMoveEvent(&left);
-        event->setAccepted(left.isAccepted());
+        passAsLeft(event, [this](QMouseEvent* left) { QScrollBar::mouseMoveEvent(left); });
         return;
     }
     QScrollBar::mouseMoveEvent(event);
@@ -138,22 +149,10 @@ void PictureSelector::mouseMoveEvent(QMouseEvent* event) {
 void PictureSelector::mouseReleaseEvent(QMouseEvent* event) {
     if (middleActsAsLeft_ && event->button() == Qt::MiddleButton) {
         middleActsAsLeft_ = false;
-        QMouseEvent left = asLeft(*event);
-        QScrollBar::mouseReleaseEvent(&left);
-        event->setAccepted(left.isAccepted());
+        passAsLeft(event, [this](QMouseEvent* left) { QScrollBar::mouseReleaseEvent(left); });
         return;
     }
     QScrollBar::mouseReleaseEvent(event);
-}
-
-QMouseEvent PictureSelector::asLeft(const QMouseEvent& event) {
-    const Qt::MouseButton button =
-        event.button() == Qt::MiddleButton ? Qt::LeftButton : event.button();
-    const Qt::MouseButtons buttons = event.buttons().testFlag(Qt::MiddleButton)
-                                         ? Qt::MouseButtons(Qt::LeftButton)
-                                         : Qt::MouseButtons();
-    return {event.type(), event.position(), event.scenePosition(), event.globalPosition(),
-            button,       buttons,          event.modifiers(),     event.pointingDevice()};
 }
 
 QStyle::SubControl PictureSelector::partAt(QPoint point) const {

@@ -4,7 +4,6 @@
 #include "viewer/KeyRepeatBatch.h"
 
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -46,8 +45,6 @@ class PictureSelector final : public QScrollBar {
     void stepByKey(QKeyEvent* event);
     // The part of the scroll bar (arrow, track, thumb) at `point`.
     QStyle::SubControl partAt(QPoint point) const;
-    // The mouse event with the left button in place of the middle one.
-    static QMouseEvent asLeft(const QMouseEvent& event);
 
     // A middle press off the thumb is being handled as a left press.
     bool middleActsAsLeft_ = false;

@@ -4,6 +4,7 @@ and modifiers, and only the left button drags the thumb; the keypad's Enter pres
 Separate presses sent back to back each move a picture, while the repeats of a held key that wait
 behind a slow display move it once."""
 
+import contextlib
 import time
 
 from colours import NAMED, numbered
@@ -111,7 +112,10 @@ def _picture_at(viewer, window):
     return None
 
 
-def _back_to_back_presses_each_move_a_picture(h, screen):
+@contextlib.contextmanager
+def _many_shown(h, screen):
+    """The program over MANY on a screen of its own, showing the first picture with the keyboard
+    focus: (viewer, window, palette, keyboard)."""
     files = h.folder(MANY)
     palette = Palette(MANY)
     with h.session(files, **screen) as session, h.run(files, session) as viewer:
@@ -119,13 +123,18 @@ def _back_to_back_presses_each_move_a_picture(h, screen):
         viewer.wait_colour(window, MANY[0].colour, palette)
         viewer.activate(window)
         with Keyboard(session.display_name) as keyboard:
-            for key, shown in (("Down", 5), ("Up", 1), ("Right", 5), ("Left", 1)):
-                keyboard.taps(key, 4)
-                viewer.wait_colour(window, MANY[shown - 1].colour, palette,
-                                   why=f"(picture {shown}) after four {key} presses back to back")
-                time.sleep(0.5)  # a press handled late would be on the screen by now
-                viewer.wait_colour(window, MANY[shown - 1].colour, palette,
-                                   why=f"(picture {shown}, still) after four {key} presses")
+            yield viewer, window, palette, keyboard
+
+
+def _back_to_back_presses_each_move_a_picture(h, screen):
+    with _many_shown(h, screen) as (viewer, window, palette, keyboard):
+        for key, shown in (("Down", 5), ("Up", 1), ("Right", 5), ("Left", 1)):
+            keyboard.taps(key, 4)
+            viewer.wait_colour(window, MANY[shown - 1].colour, palette,
+                               why=f"(picture {shown}) after four {key} presses back to back")
+            time.sleep(0.5)  # a press handled late would be on the screen by now
+            viewer.wait_colour(window, MANY[shown - 1].colour, palette,
+                               why=f"(picture {shown}, still) after four {key} presses")
 
 
 @case("separate-presses")
@@ -143,18 +152,12 @@ REPEAT_DELAY_MS, REPEATS_PER_SECOND, HOLD_SECONDS = 250, 100, 1.2
 
 @case("held-key-slow-display")
 def a_held_key_never_runs_ahead_of_a_slow_display(h):
-    files = h.folder(MANY)
-    palette = Palette(MANY)
-    with h.session(files, **SLOW_SCREEN) as session, h.run(files, session) as viewer:
-        window = viewer.wait_window()
-        viewer.wait_colour(window, MANY[0].colour, palette)
-        viewer.activate(window)
-        with Keyboard(session.display_name) as keyboard:
-            with keyboard.auto_repeat(REPEAT_DELAY_MS, REPEATS_PER_SECOND):
-                keyboard.press("Down")
-                time.sleep(HOLD_SECONDS)
-                keyboard.release("Down")
-                at_release = _picture_at(viewer, window)
+    with _many_shown(h, SLOW_SCREEN) as (viewer, window, _palette, keyboard):
+        with keyboard.auto_repeat(REPEAT_DELAY_MS, REPEATS_PER_SECOND):
+            keyboard.press("Down")
+            time.sleep(HOLD_SECONDS)
+            keyboard.release("Down")
+            at_release = _picture_at(viewer, window)
         settled = []
         deadline = time.monotonic() + 4
         while time.monotonic() < deadline:
@@ -163,7 +166,7 @@ def a_held_key_never_runs_ahead_of_a_slow_display(h):
         repeats = (HOLD_SECONDS - REPEAT_DELAY_MS / 1000) * REPEATS_PER_SECOND
         assert at_release is not None and 3 <= at_release < len(MANY), (
             f"picture {at_release} at the release: the held key's repeats should have moved "
-            f"the picture, without reaching the last")
+            "the picture, without reaching the last")
         assert at_release - 1 < repeats / 2, (
             f"{at_release - 1} moves for about {repeats:.0f} repeats: the display kept up with "
             "the repeat, so nothing waited behind it")
