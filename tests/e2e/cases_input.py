@@ -97,7 +97,8 @@ def the_keypad_enter_presses_ende(h):
         assert status == 0, f"ended with status {status}"
 
 
-MANY = [Picture(f"m{i:02}.bmp", 64, 48, numbered(7 * i + 3), (2001 + i, 3, 4)) for i in range(30)]
+MANY = [Picture(f"m{i:02}.bmp", 64, 48, numbered(7 * i + 3),
+                (2001 + i // 12, 1 + i % 12, 4)) for i in range(60)]
 # A screen this large makes each display slow (the picture is enlarged to fill it), so that key
 # presses wait in the queue behind it.
 SLOW_SCREEN = {"width": 4000, "height": 3000}
