@@ -18,8 +18,9 @@ void CommandButton::makeCancelButton() {
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
     // Outside a dialog a Qt button ignores Return; here it presses the button, as users expect.
+    // The keypad's Enter comes with the keypad modifier.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
     }

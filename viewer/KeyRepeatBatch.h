@@ -9,7 +9,8 @@ namespace viewer {
 // picture is being displayed count as one press, as a desktop input queue that combines unread
 // auto-repeats into one message with a repeat count would deliver them: the picture moves once
 // for them, and the next display starts from there, so the screen never runs behind the key.
-// Separate presses always count.
+// Separate presses always count, however late they are handled (HeldKeys tells which presses
+// are auto-repeats).
 //
 // Times: `timestamp` is the event's own time (the display server's clock, in milliseconds),
 // `now` the program's steady clock in milliseconds. The two clocks are tied together by the

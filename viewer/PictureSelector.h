@@ -1,9 +1,11 @@
 #pragma once
 
+#include "viewer/HeldKeys.h"
 #include "viewer/KeyRepeatBatch.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace viewer {
 
@@ -25,15 +27,30 @@ class PictureSelector final : public QScrollBar {
   protected:
     // One notch of the wheel moves one step, whatever the desktop's wheel setting.
     void wheelEvent(QWheelEvent* event) override;
-    // The auto-repeats of a held key that wait behind a display move the picture once.
+    // The auto-repeats of a held key that wait behind a display move the picture once; separate
+    // presses each move it. Right and Left step as Down and Up do.
     void keyPressEvent(QKeyEvent* event) override;
+    // Which keys are held down, to tell their repeats from separate presses.
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Any button that moves the value moves it one step on the track; only the left drags.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // The keys with which the scroll bar moves its value.
     static bool stepsByKey(int key);
+    // Moves the value for one of those keys.
+    void stepByKey(QKeyEvent* event);
+    // The part of the scroll bar (arrow, track, thumb) at `point`.
+    QStyle::SubControl partAt(QPoint point) const;
 
+    // A middle press off the thumb is being handled as a left press.
+    bool middleActsAsLeft_ = false;
     int wheelRemainder_ = 0;
-    KeyRepeatBatch heldKey_;
+    HeldKeys heldKeys_;
+    KeyRepeatBatch repeatBatch_;
     QElapsedTimer clock_;
 };
 

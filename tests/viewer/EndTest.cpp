@@ -32,7 +32,14 @@ struct EndingViewer {
     std::unique_ptr<viewer::Form1> form;
 };
 
-enum class Action { EscOnSelector, EscOnButton, SpaceOnButton, ReturnOnButton, Click };
+enum class Action {
+    EscOnSelector,
+    EscOnButton,
+    SpaceOnButton,
+    ReturnOnButton,
+    KeypadEnterOnButton,
+    Click
+};
 
 class Ending : public testing::TestWithParam<Action> {};
 
@@ -59,6 +66,9 @@ TEST_P(Ending, EndsTheProcessAtOnce) {
             case Action::ReturnOnButton:
                 QTest::keyClick(target, Qt::Key_Return);
                 break;
+            case Action::KeypadEnterOnButton:
+                QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
             case Action::Click:
                 QTest::mouseClick(viewer.form->Command1, Qt::LeftButton);
                 break;
@@ -72,6 +82,6 @@ TEST_P(Ending, EndsTheProcessAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Actions, Ending,
                          testing::Values(Action::EscOnSelector, Action::EscOnButton,
                                          Action::SpaceOnButton, Action::ReturnOnButton,
-                                         Action::Click));
+                                         Action::KeypadEnterOnButton, Action::Click));
 
 } // namespace

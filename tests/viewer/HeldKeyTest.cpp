@@ -1,7 +1,9 @@
 // A held key never runs ahead of the screen: the auto-repeats that wait behind a display move the
-// picture once; separate presses and a key that does not repeat move it every time.
+// picture once; separate presses, even back to back, and a key that does not repeat move it
+// every time.
 #include "tests/viewer/ViewerHarness.h"
 
+#include "viewer/HeldKeys.h"
 #include "viewer/KeyRepeatBatch.h"
 #include "viewer/PictureSelector.h"
 
@@ -64,6 +66,78 @@ TEST(KeyRepeatBatchTest, AutoRepeatsWaitingBehindADisplayCountOnce) {
                 << "sequence " << s << ", press " << i;
             if (p.counts) {
                 batch.handled(p.displayEnds);
+            }
+        }
+    }
+}
+
+struct KeyEvent {
+    enum Kind { Press, Release, FocusLost } kind;
+    int key;
+    bool flaggedAutoRepeat; // as Qt's X11 back-end flags it
+    bool repeat;            // for a press: whether it is the held key's auto-repeat
+};
+
+// What the display server sends, and which presses are a held key's auto-repeat. With the
+// server sending a held key's repeats as presses alone, Qt flags a release followed by a press
+// of the same millisecond, which is what separate presses back to back are; otherwise Qt's flag
+// is right.
+TEST(HeldKeysTest, OnlyAPressOfAKeyStillDownIsARepeatWhereRepeatsComeWithoutReleases) {
+    const int down = Qt::Key_Down;
+    const int pageDown = Qt::Key_PageDown;
+    const std::vector<std::vector<KeyEvent>> withoutReleases = {
+        // Held, then let go and pressed anew.
+        {{KeyEvent::Press, down, false, false},
+         {KeyEvent::Press, down, false, true},
+         {KeyEvent::Press, down, false, true},
+         {KeyEvent::Release, down, false, false},
+         {KeyEvent::Press, down, false, false}},
+        // Four presses back to back, each in the millisecond of the release before it.
+        {{KeyEvent::Press, down, false, false},
+         {KeyEvent::Release, down, true, false},
+         {KeyEvent::Press, down, true, false},
+         {KeyEvent::Release, down, true, false},
+         {KeyEvent::Press, down, true, false},
+         {KeyEvent::Release, down, true, false},
+         {KeyEvent::Press, down, true, false},
+         {KeyEvent::Release, down, false, false}},
+        // A second key pressed while the first is held repeats in its place.
+        {{KeyEvent::Press, down, false, false},
+         {KeyEvent::Press, pageDown, false, false},
+         {KeyEvent::Press, pageDown, false, true},
+         {KeyEvent::Release, pageDown, false, false},
+         {KeyEvent::Press, down, false, true}},
+        // The focus left while the key was down: its release went elsewhere.
+        {{KeyEvent::Press, down, false, false},
+         {KeyEvent::FocusLost, 0, false, false},
+         {KeyEvent::Press, down, false, false}},
+    };
+    const std::vector<std::vector<KeyEvent>> flagged = {
+        {{KeyEvent::Press, down, false, false},
+         {KeyEvent::Release, down, true, false},
+         {KeyEvent::Press, down, true, true},
+         {KeyEvent::Release, down, false, false},
+         {KeyEvent::Press, down, false, false}},
+    };
+    for (const bool repeatsWithoutReleases : {true, false}) {
+        const auto& sequences = repeatsWithoutReleases ? withoutReleases : flagged;
+        for (std::size_t s = 0; s < sequences.size(); ++s) {
+            viewer::HeldKeys keys(repeatsWithoutReleases);
+            for (std::size_t i = 0; i < sequences[s].size(); ++i) {
+                const KeyEvent& e = sequences[s][i];
+                switch (e.kind) {
+                case KeyEvent::Press:
+                    EXPECT_EQ(keys.pressIsRepeat(e.key, e.flaggedAutoRepeat), e.repeat)
+                        << (repeatsWithoutReleases ? "without releases" : "flagged")
+                        << ", sequence " << s << ", event " << i;
+                    break;
+                case KeyEvent::Release:
+                    keys.released(e.key);
+                    break;
+                case KeyEvent::FocusLost:
+                    keys.forgetAll();
+                    break;
+                }
             }
         }
     }
