@@ -1,0 +1,82 @@
+#include "host/picture/bmp/BmpPixels.h"
+
+namespace host {
+
+namespace {
+
+// A channel's `value` of (8 - scale) bits widened to eight by repeating its bits, as Qt's reader
+// does; a scale of 0 (eight bits already) or 8 (no bits) leaves it as it is.
+unsigned widened(unsigned value, unsigned scale) {
+    if ((scale & 7) == 0) {
+        return value;
+    }
+    unsigned filled = 8 - scale;
+    unsigned result = value << scale;
+    do {
+        result |= result >> filled;
+        filled <<= 1;
+    } while (filled < 8);
+    return result;
+}
+
+unsigned channelOf(std::uint32_t value, const BmpHeaders::Channel& c) {
+    return widened((value & c.mask) >> c.shift, c.scale);
+}
+
+} // namespace
+
+void BmpPixels::convertRow(const uchar* stored, QRgb* out) const {
+    const int width = headers_.size.width();
+    const auto& palette = headers_.palette;
+    switch (headers_.bitsPerPixel) {
+    case 1:
+        for (int x = 0; x < width; ++x) {
+            out[x] = palette[(stored[x >> 3] >> (7 - (x & 7))) & 1];
+        }
+        return;
+    case 4:
+        for (int x = 0; x < width; ++x) {
+            out[x] = palette[(stored[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0F];
+        }
+        return;
+    case 8:
+        for (int x = 0; x < width; ++x) {
+            out[x] = palette[stored[x]];
+        }
+        return;
+    case 24:
+        if (headers_.blue.mask == 0xFF && headers_.blue.scale == 0) {
+            for (int x = 0; x < width; ++x, stored += 3) {
+                out[x] = qRgb(stored[2], stored[1], stored[0]);
+            }
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    convertMasked(stored, out);
+}
+
+void BmpPixels::convertMasked(const uchar* stored, QRgb* out) const {
+    const int width = headers_.size.width();
+    const int bytes = headers_.bitsPerPixel / 8;
+    for (int x = 0; x < width; ++x, stored += bytes) {
+        std::uint32_t value = stored[0] | std::uint32_t{stored[1]} << 8;
+        if (bytes > 2) {
+            value |= std::uint32_t{stored[2]} << 16;
+        }
+        if (bytes > 3) {
+            value |= std::uint32_t{stored[3]} << 24;
+        }
+        const auto red = static_cast<int>(channelOf(value, headers_.red));
+        const auto green = static_cast<int>(channelOf(value, headers_.green));
+        const auto blue = static_cast<int>(channelOf(value, headers_.blue));
+        out[x] = headers_.hasAlpha
+                     ? qPremultiply(qRgba(red, green, blue,
+                                          static_cast<int>(channelOf(value, headers_.alpha))))
+                     : qRgb(red, green, blue);
+    }
+}
+
+} // namespace host
