@@ -18,8 +18,8 @@ constexpr std::size_t BufferBytes = std::size_t{64} << 10;
 } // namespace
 
 FileBytes::FileBytes(int fd, std::uint64_t offset)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<uchar[]>(BufferBytes)),
-      bufferStart_(offset) {}
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<uchar[]>(BufferBytes)), bufferStart_(offset) {
+}
 
 bool FileBytes::refill() {
     bufferStart_ += end_;

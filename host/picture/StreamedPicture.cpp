@@ -22,8 +22,7 @@ bool reducesWhileRowsArrive(QSize natural, QSize target) {
 
 } // namespace
 
-StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order,
-                                 PixelFormat format)
+StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format)
     : natural_(natural), drawSize_(drawSize), order_(order) {
     const QSize reduced = drawSize.isEmpty() ? QSize(1, 1) : drawSize;
     if (reducesWhileRowsArrive(natural, reduced)) {

@@ -99,8 +99,8 @@ void readPlainRows(int fd, std::uint64_t fileSize, const BmpHeaders& headers, Bm
     const std::uint64_t rowBytes = headers.rowBytes();
     const std::uint64_t available =
         fileSize > headers.pixelOffset ? fileSize - headers.pixelOffset : 0;
-    const auto held = static_cast<int>(
-        std::min<std::uint64_t>(available / rowBytes, static_cast<unsigned>(headers.size.height())));
+    const auto held = static_cast<int>(std::min<std::uint64_t>(
+        available / rowBytes, static_cast<unsigned>(headers.size.height())));
     if (held == 0) {
         return;
     }

@@ -12,8 +12,7 @@ class RunLengthRows {
   public:
     RunLengthRows(const BmpHeaders& headers, BmpRowSink& sink)
         : width_(headers.size.width()), sink_(sink),
-          background_(static_cast<std::size_t>(width_), headers.palette[0]),
-          row_(background_) {}
+          background_(static_cast<std::size_t>(width_), headers.palette[0]), row_(background_) {}
 
     // Pixel `x` of the current row, if it lies inside it.
     void put(int x, QRgb colour) {

@@ -5,7 +5,6 @@
 
 #include <QRgb>
 
-
 namespace host {
 
 // Where the rows of a run-length encoded BMP go, in the order the file stores them.

@@ -14,32 +14,52 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace host {
 
 namespace {
 
-// The file as giflib reads it. Where the file ends, one zero byte follows, the mark that ends a
-// frame's data: a file cut right after its last pixels then still gives its last row, where
-// giflib would fail looking for the mark; anywhere else the byte is no more than a cut.
+// The file as giflib reads it. giflib takes a frame's data a block of up to 255 bytes at a time
+// and drops a block the file cuts short; so once the frame's data begins, a block's length is
+// given as what the file still holds of it, and where the file ends, as 0, the mark that ends
+// the data. giflib then decodes every whole code the file holds and no more, and a file cut
+// right after its last pixels still gives its last row. Before the data, a cut stays a cut.
 class GifInput {
   public:
-    explicit GifInput(int fd) : bytes_(fd, 0) {}
+    GifInput(int fd, std::uint64_t fileSize) : bytes_(fd, 0), fileSize_(fileSize) {}
+
+    // From now on giflib reads the frame's data blocks: a length byte, then that many bytes.
+    void dataBlocksFollow() { inData_ = true; }
 
     static int read(GifFileType* gif, GifByteType* out, int count) {
-        auto& input = *static_cast<GifInput*>(gif->UserData);
-        auto got = static_cast<int>(input.bytes_.read(out, static_cast<std::size_t>(count)));
-        if (got < count && !input.endMarkGiven_) {
-            out[got++] = 0;
-            input.endMarkGiven_ = true;
-        }
-        return got;
+        return static_cast<GifInput*>(gif->UserData)->read(out, count);
     }
 
   private:
+    int read(GifByteType* out, int count) {
+        auto got = static_cast<int>(bytes_.read(out, static_cast<std::size_t>(count)));
+        if (!inData_) {
+            return got;
+        }
+        if (lengthNext_ && count == 1) {
+            if (got == 0) {
+                out[0] = 0;
+                got = 1;
+            }
+            const std::uint64_t held = fileSize_ - std::min(fileSize_, bytes_.position());
+            out[0] = static_cast<GifByteType>(std::min<std::uint64_t>(out[0], held));
+            lengthNext_ = out[0] == 0;
+            return got;
+        }
+        lengthNext_ = true;
+        return got;
+    }
+
     FileBytes bytes_;
-    bool endMarkGiven_ = false;
+    std::uint64_t fileSize_;
+    bool inData_ = false;
+    bool lengthNext_ = true;
 };
 
 struct CloseGif {
@@ -228,13 +248,18 @@ constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 } // namespace
 
 Picture decodeGif(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
-    GifInput input(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        throw PictureLoadError("cannot examine the file");
+    }
+    GifInput input(fd, static_cast<std::uint64_t>(status.st_size));
     int error = 0;
     const Gif gif(DGifOpen(&input, &GifInput::read, &error));
     if (!gif) {
         refuseWithError(error);
     }
     const int transparent = readToFirstFrame(gif.get());
+    input.dataBlocksFollow();
     const GifImageDesc& desc = gif->Image;
     const QRect frame(desc.Left, desc.Top, desc.Width, desc.Height);
     const GifScreen screen =
@@ -246,8 +271,8 @@ Picture decodeGif(int fd, const DrawSizeFor& drawSize, const ColourProfile& disp
     ScreenRows rows(screen, drawSize(screen.size));
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
     int whole = 0;
-    for (const Pass& pass : desc.Interlace ? std::span<const Pass>(Interlaced)
-                                           : std::span<const Pass>(Straight)) {
+    for (const Pass& pass :
+         desc.Interlace ? std::span<const Pass>(Interlaced) : std::span<const Pass>(Straight)) {
         for (int row = pass.first; row < desc.Height; row += pass.step) {
             if (DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK) {
                 if (whole == 0) {

@@ -18,10 +18,9 @@ QRgb colourOf(int index, const ColorMapObject* map, int count, int transparentIn
     if (index > count) {
         colour = BeyondTheMap;
     } else if (map != nullptr) {
-        colour = index < map->ColorCount
-                     ? qRgb(map->Colors[index].Red, map->Colors[index].Green,
-                            map->Colors[index].Blue)
-                     : BeyondTheMap;
+        colour = index < map->ColorCount ? qRgb(map->Colors[index].Red, map->Colors[index].Green,
+                                                map->Colors[index].Blue)
+                                         : BeyondTheMap;
     }
     return index == transparentIndex ? colour & BeyondTheMap : colour;
 }
@@ -65,8 +64,8 @@ GifScreen gifScreen(QSize screen, QRect frame, const ColorMapObject* global, int
     // A frame smaller than the screen lies on the transparent colour, or on the background
     // colour of the global map (Qt's reader looked that up in a local map it had not yet read),
     // or on black.
-    const bool smaller = frame.x() != 0 || frame.y() != 0 || frame.width() < width ||
-                         frame.height() < height;
+    const bool smaller =
+        frame.x() != 0 || frame.y() != 0 || frame.width() < width || frame.height() < height;
     if (smaller && transparentIndex >= 0) {
         result.background = result.colours[static_cast<std::size_t>(transparentIndex)];
     } else if (smaller && global != nullptr) {
