@@ -4,6 +4,8 @@
 #include "host/picture/Picture.h"
 #include "host/picture/PictureLimits.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 
@@ -45,30 +47,13 @@ class Fields {
     FileBytes& bytes_;
 };
 
-// The number of places `mask` is shifted so that its top eight bits, or all of it when it is
-// narrower, end up in the lowest byte.
-unsigned shiftOf(std::uint32_t mask) {
-    unsigned shift = 0;
-    while (mask >= 0x100 || (mask != 0 && (mask & 1) == 0)) {
-        ++shift;
-        mask >>= 1;
-    }
-    return shift;
-}
-
-// How many bits a channel of `shifted` (a mask already shifted down) lacks of eight.
-unsigned scaleOf(std::uint32_t shifted) {
-    unsigned scale = 8;
-    while (shifted != 0 && scale != 0) {
-        --scale;
-        shifted >>= 1;
-    }
-    return scale;
-}
-
 BmpHeaders::Channel channel(std::uint32_t mask) {
-    const unsigned shift = shiftOf(mask);
-    return {mask, shift, scaleOf(mask >> shift)};
+    const unsigned shift = mask == 0 ? 0 : static_cast<unsigned>(std::countr_zero(mask));
+    const std::uint64_t levels = std::uint64_t{mask >> shift} + 1;
+    if (levels > 0xFFFFFFFFu) {
+        refuse("a broken colour mask");
+    }
+    return {mask, shift, static_cast<unsigned>(256 / levels)};
 }
 
 } // namespace
@@ -189,13 +174,13 @@ BmpHeaders readBmpHeaders(int fd, std::uint64_t fileSize) {
         headers.alpha = channel(masks[3]);
         headers.hasAlpha = masks[3] != 0;
     } else if (bits == 16) {
-        headers.red = {0x7C00, 10, 3};
-        headers.green = {0x03E0, 5, 3};
-        headers.blue = {0x001F, 0, 3};
+        headers.red = channel(0x7C00);
+        headers.green = channel(0x03E0);
+        headers.blue = channel(0x001F);
     } else {
-        headers.red = {0xFF0000, 16, 0};
-        headers.green = {0xFF00, 8, 0};
-        headers.blue = {0xFF, 0, 0};
+        headers.red = channel(0xFF0000);
+        headers.green = channel(0xFF00);
+        headers.blue = channel(0xFF);
         // A version 4 or 5 header can give an uncompressed 32-bit picture an alpha channel.
         if (bits == 32 && masks[3] == 0xFF000000) {
             headers.alpha = channel(masks[3]);

@@ -19,8 +19,9 @@ struct BmpHeaders {
     bool topDown = false;
     int bitsPerPixel = 0;
     Coding coding = Coding::Plain;
-    // 16 and 32 bits: where each channel lies in a pixel's value, and how its bits are widened
-    // to eight.
+    // 16, 24 and 32 bits: where each channel lies in a pixel's value, and the factor that
+    // takes its bits towards eight (Qt's reader's: 256 over the number of its levels, so a
+    // channel wider than eight bits comes out 0).
     struct Channel {
         std::uint32_t mask = 0;
         unsigned shift = 0;

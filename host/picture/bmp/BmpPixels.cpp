@@ -4,23 +4,8 @@ namespace host {
 
 namespace {
 
-// A channel's `value` of (8 - scale) bits widened to eight by repeating its bits, as Qt's reader
-// does; a scale of 0 (eight bits already) or 8 (no bits) leaves it as it is.
-unsigned widened(unsigned value, unsigned scale) {
-    if ((scale & 7) == 0) {
-        return value;
-    }
-    unsigned filled = 8 - scale;
-    unsigned result = value << scale;
-    do {
-        result |= result >> filled;
-        filled <<= 1;
-    } while (filled < 8);
-    return result;
-}
-
-unsigned channelOf(std::uint32_t value, const BmpHeaders::Channel& c) {
-    return widened((value & c.mask) >> c.shift, c.scale);
+int channelOf(std::uint32_t value, const BmpHeaders::Channel& c) {
+    return static_cast<int>(((value & c.mask) >> c.shift) * c.scale) & 0xFF;
 }
 
 } // namespace
@@ -45,7 +30,7 @@ void BmpPixels::convertRow(const uchar* stored, QRgb* out) const {
         }
         return;
     case 24:
-        if (headers_.blue.mask == 0xFF && headers_.blue.scale == 0) {
+        if (headers_.blue.mask == 0xFF && headers_.blue.scale == 1) {
             for (int x = 0; x < width; ++x, stored += 3) {
                 out[x] = qRgb(stored[2], stored[1], stored[0]);
             }
@@ -69,12 +54,11 @@ void BmpPixels::convertMasked(const uchar* stored, QRgb* out) const {
         if (bytes > 3) {
             value |= std::uint32_t{stored[3]} << 24;
         }
-        const auto red = static_cast<int>(channelOf(value, headers_.red));
-        const auto green = static_cast<int>(channelOf(value, headers_.green));
-        const auto blue = static_cast<int>(channelOf(value, headers_.blue));
+        const int red = channelOf(value, headers_.red);
+        const int green = channelOf(value, headers_.green);
+        const int blue = channelOf(value, headers_.blue);
         out[x] = headers_.hasAlpha
-                     ? qPremultiply(qRgba(red, green, blue,
-                                          static_cast<int>(channelOf(value, headers_.alpha))))
+                     ? qPremultiply(qRgba(red, green, blue, channelOf(value, headers_.alpha)))
                      : qRgb(red, green, blue);
     }
 }
