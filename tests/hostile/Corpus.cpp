@@ -1,5 +1,6 @@
 #include "tests/hostile/Corpus.h"
 
+#include "tests/hostile/BmpGifClaims.h"
 #include "tests/hostile/HostileBytes.h"
 #include "tests/picture/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
@@ -455,6 +456,7 @@ std::vector<CorpusEntry> hostileCorpus() {
     addJpegs(corpus);
     addBmps(corpus);
     addGifs(corpus);
+    addBmpGifClaims(corpus);
     addOthers(corpus);
     addSpecials(corpus);
     return corpus;
