@@ -118,7 +118,7 @@ void readPlainRows(int fd, std::uint64_t fileSize, const BmpHeaders& headers, Bm
         for (int k = 0; k < got; ++k) {
             convert.convertRow(stored.get() + rowBytes * k, pixels.get() + width * k);
         }
-        out.rows(pixels.get(), static_cast<qsizetype>(width * 4), got);
+        out.rows(pixels.get(), static_cast<qsizetype>(width) * 4, got);
         done += got;
         if (got < wanted) {
             return;
