@@ -8,6 +8,10 @@
 #include <QRgb>
 #include <QSize>
 
+#include <QFuture>
+
+#include <array>
+#include <memory>
 #include <optional>
 
 namespace host {
@@ -19,7 +23,8 @@ inline constexpr QRgb MissingRowPixel = qRgb(128, 128, 128);
 // A picture whose rows arrive one at a time in the order its file stores them, made into what
 // is drawn: reduced to the draw size while the rows arrive when it is drawn smaller, so that the
 // whole picture is never held; gathered whole and scaled once when it is drawn as large or
-// larger (then it is no larger than what is drawn).
+// larger (then it is no larger than what is drawn). Rows are reduced a band at a time on another
+// thread while the decoder makes the next band, so that reducing adds little to the decode.
 class StreamedPicture {
   public:
     using RowOrder = RowReducer::RowOrder;
@@ -29,9 +34,21 @@ class StreamedPicture {
     // to be seen (it is then reduced to a single pixel). Throws PictureLoadError when what it
     // would hold breaks the picture memory bound.
     StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format);
+    // Waits for the band under way, also when the decode was given up.
+    ~StreamedPicture();
+    StreamedPicture(const StreamedPicture&) = delete;
+    StreamedPicture& operator=(const StreamedPicture&) = delete;
 
-    // The next `count` rows, each natural.width() pixels of 4 bytes in the memory order of
-    // `format` (RGB32 or premultiplied ARGB32), `stride` bytes apart.
+    // Where a decoder writes the next rows itself: up to nextRoom() rows (at least one), each
+    // natural.width() pixels of 4 bytes in the memory order of the format (RGB32 or
+    // premultiplied ARGB32), the first at nextRows(), each further one nextStride() bytes on.
+    // rowsWritten() hands them on.
+    uchar* nextRows();
+    qsizetype nextStride() const;
+    int nextRoom() const;
+    void rowsWritten(int count);
+
+    // The next `count` rows, `stride` bytes apart, copied.
     void addRows(const uchar* first, qsizetype stride, int count);
     // The next `count` rows, all the same as `row`; costs the result's rows, not the source's.
     void addRepeatedRow(const uchar* row, int count);
@@ -45,12 +62,23 @@ class StreamedPicture {
 
   private:
     uchar* wholeRow(int arrival);
+    // Hands the rows written into the current band to the reducer, on another thread.
+    void handOff();
+    // Hands off what the current band holds and waits until the reducer has every row.
+    void drain();
 
     QSize natural_;
     QSize drawSize_;
     RowOrder order_;
     int rowsAdded_ = 0;
+    qsizetype rowBytes_;
     std::optional<RowReducer> reducer_;
+    // The two bands that rows are written into while the other is reduced, each `bandRows_`.
+    std::array<std::unique_ptr<uchar[]>, 2> bands_;
+    int bandRows_ = 0;
+    int current_ = 0;
+    int bandFill_ = 0;
+    QFuture<void> reducing_;
     QImage whole_;
 };
 

@@ -55,12 +55,11 @@ class BmpPicture final : public BmpRowSink {
     BmpPicture(const BmpHeaders& headers, QSize drawSize)
         : headers_(headers), drawSize_(drawSize) {}
 
-    void row(const QRgb* pixels) override { rows(pixels, 0, 1); }
+    void row(const QRgb* pixels) override {
+        picture().addRows(reinterpret_cast<const uchar*>(pixels), 0, 1);
+    }
     void repeatedRow(const QRgb* pixels, int count) override {
         picture().addRepeatedRow(reinterpret_cast<const uchar*>(pixels), count);
-    }
-    void rows(const QRgb* first, qsizetype stride, int count) {
-        picture().addRows(reinterpret_cast<const uchar*>(first), stride, count);
     }
 
     // The rows the file does not hold, in mid grey, and the finished picture. Throws
@@ -77,7 +76,6 @@ class BmpPicture final : public BmpRowSink {
         return picture_->finish(source, display);
     }
 
-  private:
     StreamedPicture& picture() {
         if (!picture_) {
             picture_.emplace(headers_.size, drawSize_,
@@ -89,12 +87,14 @@ class BmpPicture final : public BmpRowSink {
         return *picture_;
     }
 
+  private:
     const BmpHeaders& headers_;
     QSize drawSize_;
     std::optional<StreamedPicture> picture_;
 };
 
-// The uncompressed rows the file holds, read and converted a band at a time.
+// The uncompressed rows the file holds, read a band at a time and converted straight into the
+// picture's rows.
 void readPlainRows(int fd, std::uint64_t fileSize, const BmpHeaders& headers, BmpPicture& out) {
     const std::uint64_t rowBytes = headers.rowBytes();
     const std::uint64_t available =
@@ -104,21 +104,22 @@ void readPlainRows(int fd, std::uint64_t fileSize, const BmpHeaders& headers, Bm
     if (held == 0) {
         return;
     }
-    const auto width = static_cast<std::size_t>(headers.size.width());
-    const auto bandRows = static_cast<int>(std::clamp<std::uint64_t>(
-        BandBytes / (rowBytes + width * 4), 1, static_cast<unsigned>(held)));
+    const auto bandRows = static_cast<int>(
+        std::clamp<std::uint64_t>(BandBytes / rowBytes, 1, static_cast<unsigned>(held)));
     const auto stored = std::make_unique_for_overwrite<uchar[]>(rowBytes * bandRows);
-    const auto pixels = std::make_unique_for_overwrite<QRgb[]>(width * bandRows);
     const BmpPixels convert(headers);
     FileBytes bytes(fd, headers.pixelOffset);
+    StreamedPicture& picture = out.picture();
     for (int done = 0; done < held;) {
-        const int wanted = std::min(bandRows, held - done);
+        const int wanted = std::min({bandRows, held - done, picture.nextRoom()});
         // A file that shrinks while it is read ends where it ends.
         const auto got = static_cast<int>(bytes.read(stored.get(), rowBytes * wanted) / rowBytes);
+        uchar* const to = picture.nextRows();
         for (int k = 0; k < got; ++k) {
-            convert.convertRow(stored.get() + rowBytes * k, pixels.get() + width * k);
+            convert.convertRow(stored.get() + rowBytes * k,
+                               reinterpret_cast<QRgb*>(to + k * picture.nextStride()));
         }
-        out.rows(pixels.get(), static_cast<qsizetype>(width) * 4, got);
+        picture.rowsWritten(got);
         done += got;
         if (got < wanted) {
             return;

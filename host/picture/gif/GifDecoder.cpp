@@ -190,12 +190,16 @@ class ScreenRows {
         }
     }
 
+    // Made straight into the picture's next row.
     void addFrameRow(const GifPixelType* indexes) {
-        composeAround(screen_.background);
+        StreamedPicture& out = picture();
+        auto* const row = reinterpret_cast<QRgb*>(out.nextRows());
+        std::fill(row, row + coveredFrom_, screen_.background);
         for (int x = coveredFrom_; x < coveredTo_; ++x) {
-            row_[static_cast<std::size_t>(x)] = screen_.colours[indexes[x - screen_.frame.x()]];
+            row[x] = screen_.colours[indexes[x - screen_.frame.x()]];
         }
-        picture().addRows(rowBytes(), 0, 1);
+        std::fill(row + coveredTo_, row + screen_.size.width(), screen_.background);
+        out.rowsWritten(1);
     }
 
     // The kept rows that are due now, in order.
