@@ -4,6 +4,7 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/picture/jpeg/JpegScale.h"
 
+#include "tests/support/BmpVariants.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
@@ -49,6 +50,17 @@ class Pictures {
             testsupport::writeGif(folder_, "photo.gif", {testsupport::photoLikeImage(1600, 1200)});
         paths_["jpeg640"] =
             testsupport::writeJpeg(folder_, "small.jpg", testsupport::photoLikeImage(640, 480));
+        // 256 colours, run-length encoded; and interlaced.
+        const QImage paletted = testsupport::photoLikeImage(4000, 3000)
+                                    .convertToFormat(QImage::Format_Indexed8)
+                                    .convertToFormat(QImage::Format_RGB32);
+        paths_["rle4000"] = folder_.write(
+            "rle.bmp", testsupport::encodeBmpVariant(
+                           paletted, {.bits = 8, .coding = testsupport::BmpVariant::Coding::Rle8})
+                           .bytes);
+        paths_["gifInterlaced1600"] = folder_.write(
+            "interlaced.gif", testsupport::encodeGif({testsupport::photoLikeImage(1600, 1200)},
+                                                     {.interlaced = true}));
     }
     static Pictures& instance() {
         static Pictures pictures;
@@ -79,6 +91,39 @@ BENCHMARK_CAPTURE(BM_Load, Bmp24_4000x3000, std::string("bmp4000"))
 BENCHMARK_CAPTURE(BM_Load, Gif1600x1200, std::string("gif1600"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, Bmp8Rle_4000x3000, std::string("rle4000"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, GifInterlaced1600x1200, std::string("gifInterlaced1600"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What the loader did with BMP and GIF files before it read them itself: Qt's reader decodes the
+// whole picture, which is then scaled smoothly to the fitted size.
+void BM_QtReaderThenScaled(benchmark::State& state, const std::string& name, const char* format) {
+    const std::string& path = Pictures::path(name);
+    for (auto _ : state) {
+        QImageReader reader(QString::fromStdString(path), format);
+        const QImage image = reader.read();
+        QImage scaled =
+            image.scaled(fitted(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
+}
+BENCHMARK_CAPTURE(BM_QtReaderThenScaled, Bmp24_4000x3000, std::string("bmp4000"), "bmp")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QtReaderThenScaled, Bmp8Rle_4000x3000, std::string("rle4000"), "bmp")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QtReaderThenScaled, Gif1600x1200, std::string("gif1600"), "gif")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_QtReaderThenScaled, GifInterlaced1600x1200, std::string("gifInterlaced1600"),
+                  "gif")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK_CAPTURE(BM_Load, Jpeg640x480Enlarged, std::string("jpeg640"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -2,6 +2,7 @@
 // of each kind for the picture loader, time texts for the time key, ICC profiles of each kind
 // for the colour profile reader.
 // Usage: fuzz_seeds pictures|dates|profiles <folder>
+#include "fuzz/BmpGifSeeds.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/hostile/Corpus.h"
 #include "tests/support/PictureFiles.h"
@@ -54,6 +55,7 @@ void writePictures(const std::string& folder) {
     write(folder, "exif-r03.jpg", testsupport::encodeJpeg(photo, {.exifAdobeRgb = true}));
     write(folder, "tagged.bmp",
           testsupport::encodeBmpWithProfile(photo, bytesOf(colourtest::swappedRedGreenProfile())));
+    written += writeBmpGifSeeds(folder);
     std::printf("%d picture seeds\n", written + 10);
 }
 

@@ -1,12 +1,12 @@
 #include "host/picture/FilePictureLoader.h"
 
 #include "host/picture/OpenedFile.h"
+#include "host/picture/bmp/BmpDecoder.h"
+#include "host/picture/gif/GifDecoder.h"
 #include "host/picture/jpeg/JpegDecoder.h"
-#include "host/picture/qt/QtDecoders.h"
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include <unistd.h>
@@ -51,11 +51,6 @@ Decoder decoderFor(int fd) {
 }
 
 } // namespace
-
-FilePictureLoader::FilePictureLoader() {
-    static std::once_flag configured;
-    std::call_once(configured, configureQtReaders);
-}
 
 Picture FilePictureLoader::load(const std::string& path, const DrawSizeFor& drawSize,
                                 const ColourProfile& display) {

@@ -11,8 +11,9 @@ inline constexpr long long MaxPictureBytes = static_cast<long long>(MaxPictureMe
 
 // Whether an image of `size` at 4 bytes per pixel stays within MaxPictureBytes.
 inline bool fitsPictureLimit(QSize size) {
+    // Counted in pixels, so that no two ints can overflow the product.
     return size.width() > 0 && size.height() > 0 &&
-           static_cast<long long>(size.width()) * size.height() * 4 <= MaxPictureBytes;
+           static_cast<long long>(size.width()) * size.height() <= MaxPictureBytes / 4;
 }
 
 } // namespace host

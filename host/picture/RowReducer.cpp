@@ -14,10 +14,12 @@ namespace {
 
 using namespace rowlanes;
 
-// The sums of an output pixel's blue, green and red lie side by side in a row of sums; the
-// pixels' fourth bytes are left out. Storing the four lanes of a pixel reaches one lane into the
-// next pixel, which is stored afterwards, or at the end of the row into a spare lane.
-constexpr std::size_t LanesPerPixel = 3;
+// The sums of an output pixel's blue, green and red (and alpha, where it counts) lie side by side
+// in a row of sums; an opaque pixel's fourth byte is left out. Storing the four lanes of such a
+// pixel reaches one lane into the next pixel, which is stored afterwards, or at the end of the
+// row into a spare lane.
+constexpr std::size_t OpaqueLanes = 3;
+constexpr std::size_t PremultipliedLanes = 4;
 constexpr int RowsAtOnce = 4;
 
 // Qt's smooth scaling weighs source pixels in units of 1 << 14 per output pixel and reads
@@ -67,10 +69,19 @@ ROW_REDUCER_VECTORISED void addWeighted(std::uint32_t* sums, const std::uint32_t
 
 ROW_REDUCER_VECTORISED void writeOpaquePixels(QRgb* out, const std::uint32_t* sums,
                                               std::size_t width) {
-    for (std::size_t x = 0; x < width; ++x, sums += LanesPerPixel) {
+    for (std::size_t x = 0; x < width; ++x, sums += OpaqueLanes) {
         out[x] =
             qRgb(static_cast<int>(sums[2] >> FinalShift), static_cast<int>(sums[1] >> FinalShift),
                  static_cast<int>(sums[0] >> FinalShift));
+    }
+}
+
+ROW_REDUCER_VECTORISED void writePremultipliedPixels(QRgb* out, const std::uint32_t* sums,
+                                                     std::size_t width) {
+    for (std::size_t x = 0; x < width; ++x, sums += PremultipliedLanes) {
+        out[x] =
+            qRgba(static_cast<int>(sums[2] >> FinalShift), static_cast<int>(sums[1] >> FinalShift),
+                  static_cast<int>(sums[0] >> FinalShift), static_cast<int>(sums[3] >> FinalShift));
     }
 }
 
@@ -102,23 +113,25 @@ RowReducer::Span RowReducer::Axis::span(int output) const {
             static_cast<std::uint32_t>(tailWeight)};
 }
 
-std::uint32_t RowReducer::Axis::weight(int output, int source) const {
-    const Span s = span(output);
+std::uint32_t RowReducer::Axis::weightOver(const Span& s, int first, int last) const {
     std::uint32_t weight = 0;
-    if (source == s.head) {
+    if (s.head >= first && s.head <= last) {
         weight += s.headWeight;
     }
-    if (source > s.head && source < s.tail) {
-        weight += fullWeight_;
+    const int inner = std::min(s.tail - 1, last) - std::max(s.head + 1, first) + 1;
+    if (inner > 0) {
+        weight += static_cast<std::uint32_t>(inner) * fullWeight_;
     }
-    if (source == s.tail) {
+    if (s.tail >= first && s.tail <= last) {
         weight += s.tailWeight;
     }
     return weight;
 }
 
-RowReducer::RowReducer(QSize source, QSize target, RowOrder order)
-    : sourceSize_(source), order_(order), columns_(checked(source, target).width(), target.width()),
+RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat format)
+    : sourceSize_(source), order_(order), format_(format),
+      lanesPerPixel_(format == PixelFormat::Opaque ? OpaqueLanes : PremultipliedLanes),
+      columns_(checked(source, target).width(), target.width()),
       rows_(source.height(), target.height()) {
     // Output rows' spans move down monotonically, so the rows sharing a source row are
     // neighbours; the most of them at any one source row is the number of open rows needed.
@@ -134,7 +147,7 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order)
     nextOutputRow_ = order == RowOrder::TopFirst ? 0 : target.height() - 1;
 
     // The memory bound holds for all that the reducer keeps, not only for the picture.
-    reducedLength_ = static_cast<std::size_t>(target.width()) * LanesPerPixel + 1;
+    reducedLength_ = static_cast<std::size_t>(target.width()) * lanesPerPixel_ + 1;
     const std::size_t sumRows =
         static_cast<std::size_t>(RowsAtOnce) + static_cast<std::size_t>(openRows_);
     const std::size_t held = static_cast<std::size_t>(target.width()) *
@@ -143,7 +156,8 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order)
     if (held > static_cast<std::size_t>(MaxPictureBytes)) {
         refuse("the draw size is too large");
     }
-    image_ = QImage(target, QImage::Format_RGB32);
+    image_ = QImage(target, format == PixelFormat::Opaque ? QImage::Format_RGB32
+                                                          : QImage::Format_ARGB32_Premultiplied);
     if (image_.isNull()) {
         refuse("out of memory for the reduced picture");
     }
@@ -178,37 +192,51 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
             break;
         }
         for (int k = 0; k < rows; ++k) {
-            const int arrival = rowsAdded_ + done + k;
-            addReducedRow(k, order_ == RowOrder::TopFirst ? arrival
-                                                          : sourceSize_.height() - 1 - arrival);
+            const int row = sourceRowOf(rowsAdded_ + done + k);
+            addReducedRow(k, row, row);
         }
         done += rows;
     }
     rowsAdded_ += count;
 }
 
-void RowReducer::addReducedRow(int reducedRow, int sourceRow) {
-    // The open output rows that this source row is part of, nearest to the finishing end first.
+void RowReducer::addRepeatedRow(const uchar* row, int count) {
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
+        throw std::logic_error("RowReducer: more rows than the source has");
+    }
+    if (count == 0) {
+        return;
+    }
+    reduceRowsHorizontally<1>(row, 0);
+    const int first = sourceRowOf(rowsAdded_);
+    const int last = sourceRowOf(rowsAdded_ + count - 1);
+    addReducedRow(0, std::min(first, last), std::max(first, last));
+    rowsAdded_ += count;
+}
+
+int RowReducer::sourceRowOf(int arrival) const {
+    return order_ == RowOrder::TopFirst ? arrival : sourceSize_.height() - 1 - arrival;
+}
+
+void RowReducer::addReducedRow(int reducedRow, int first, int last) {
+    // The open output rows that these source rows are part of, nearest to the finishing end
+    // first. An output row is finished with its last source row to arrive; the rows after an
+    // unfinished one all share that one's last source row, so they stay open too.
     const int outputRows = image_.height();
     const bool topFirst = order_ == RowOrder::TopFirst;
     const int direction = topFirst ? 1 : -1;
-    const auto covers = [&](int y) {
+    for (int y = nextOutputRow_; y >= 0 && y < outputRows; y += direction) {
         const Span span = rows_.span(y);
-        return topFirst ? span.head <= sourceRow : span.tail >= sourceRow;
-    };
-    for (int y = nextOutputRow_; y >= 0 && y < outputRows && covers(y); y += direction) {
-        if (const std::uint32_t weight = rows_.weight(y, sourceRow); weight > 0) {
-            addToSums(reducedRow, y, weight);
-        }
-    }
-    // An output row is finished with its last source row to arrive.
-    while (nextOutputRow_ >= 0 && nextOutputRow_ < outputRows) {
-        const Span span = rows_.span(nextOutputRow_);
-        if ((topFirst ? span.tail : span.head) != sourceRow) {
+        if (topFirst ? span.head > last : span.tail < first) {
             break;
         }
-        finishOutputRow(nextOutputRow_);
-        nextOutputRow_ += direction;
+        if (const std::uint32_t weight = rows_.weightOver(span, first, last); weight > 0) {
+            addToSums(reducedRow, y, weight);
+        }
+        if (y == nextOutputRow_ && (topFirst ? span.tail <= last : span.head >= first)) {
+            finishOutputRow(y);
+            nextOutputRow_ += direction;
+        }
     }
 }
 
@@ -246,7 +274,7 @@ void RowReducer::reduceRowsHorizontally(const uchar* first, qsizetype stride) {
         }
         for (int k = 0; k < Rows; ++k) {
             store(out[k], shiftedRight<ColumnSumShift>(sums[k]));
-            out[k] += LanesPerPixel;
+            out[k] += lanesPerPixel_;
         }
     }
 }
@@ -259,8 +287,13 @@ void RowReducer::addToSums(int reducedRow, int outputRow, std::uint32_t weight) 
 
 void RowReducer::finishOutputRow(int outputRow) {
     std::uint32_t* sums = sumsOf(outputRow);
-    writeOpaquePixels(reinterpret_cast<QRgb*>(image_.scanLine(outputRow)), sums,
-                      static_cast<std::size_t>(image_.width()));
+    auto* const out = reinterpret_cast<QRgb*>(image_.scanLine(outputRow));
+    const auto width = static_cast<std::size_t>(image_.width());
+    if (format_ == PixelFormat::Opaque) {
+        writeOpaquePixels(out, sums, width);
+    } else {
+        writePremultipliedPixels(out, sums, width);
+    }
     std::fill(sums, sums + reducedLength_, 0);
 }
 

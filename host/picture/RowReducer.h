@@ -29,18 +29,31 @@ class RowReducer {
         // same as if the rows had come top first.
         BottomFirst,
     };
+    enum class PixelFormat {
+        // QImage::Format_RGB32 in and out: the fourth byte of a pixel is ignored, and 0xFF in
+        // the result.
+        Opaque,
+        // QImage::Format_ARGB32_Premultiplied in and out, alpha scaled like the colours.
+        Premultiplied,
+    };
 
     // Throws PictureLoadError when what the reducer holds, the target picture and a few rows of
     // sums, would break the picture memory bound (so always for a target beyond
     // fitsPictureLimit) or there is no memory for it; std::invalid_argument when `source` or
     // `target` is empty or `target` is larger than `source` in either axis.
-    RowReducer(QSize source, QSize target, RowOrder order = RowOrder::TopFirst);
+    RowReducer(QSize source, QSize target, RowOrder order = RowOrder::TopFirst,
+               PixelFormat format = PixelFormat::Opaque);
 
     // The next `count` rows, in the order given at construction: each row source.width() pixels
-    // of 4 bytes in QImage::Format_RGB32's memory order (the fourth byte is ignored), the row
-    // after `firstRow` starting `stride` bytes later. For BottomFirst the row at `firstRow` is
-    // the lowest of the band. Throws std::logic_error beyond the source's last row.
+    // of 4 bytes in the memory order of the pixel format, the row after `firstRow` starting
+    // `stride` bytes later. For BottomFirst the row at `firstRow` is the lowest of the band.
+    // Throws std::logic_error beyond the source's last row.
     void addRows(const uchar* firstRow, qsizetype stride, int count);
+
+    // The next `count` rows, all the same as `row`: the row is reduced across once, and the
+    // copies cost only the output rows they reach, so that a run of rows of one colour (the
+    // fill of a file that ends early, a background) costs what the result costs.
+    void addRepeatedRow(const uchar* row, int count);
 
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }
@@ -52,8 +65,9 @@ class RowReducer {
     qsizetype resultStride() const { return image_.bytesPerLine(); }
     int finishedRows() const { return order_ == RowOrder::TopFirst ? nextOutputRow_ : 0; }
 
-    // The reduced picture, Format_RGB32 at exactly the target size, every fourth byte 0xFF; the
-    // reducer keeps nothing of it. Throws std::logic_error while rows are missing.
+    // The reduced picture at exactly the target size, Format_RGB32 with every fourth byte 0xFF or
+    // Format_ARGB32_Premultiplied; the reducer keeps nothing of it. Throws std::logic_error
+    // while rows are missing.
     QImage takeImage();
 
   private:
@@ -72,8 +86,9 @@ class RowReducer {
         Axis(int sourceLength, int targetLength);
         Span span(int output) const;
         std::uint32_t fullWeight() const { return fullWeight_; }
-        // What output pixel `output` takes of source pixel `source`, 0 outside its span.
-        std::uint32_t weight(int output, int source) const;
+        // What an output pixel whose span is `span` takes of the source pixels `first` to `last`
+        // together, 0 outside its span.
+        std::uint32_t weightOver(const Span& span, int first, int last) const;
 
       private:
         int sourceLength_;
@@ -83,13 +98,19 @@ class RowReducer {
 
     template <int Rows>
     void reduceRowsHorizontally(const uchar* first, qsizetype stride);
-    void addReducedRow(int reducedRow, int sourceRow);
+    // The source row that arrives as the `arrival`th, counted from 0.
+    int sourceRowOf(int arrival) const;
+    // Adds reduced row `reducedRow`, standing for each source row from `first` to `last`.
+    void addReducedRow(int reducedRow, int first, int last);
     void addToSums(int reducedRow, int outputRow, std::uint32_t weight);
     void finishOutputRow(int outputRow);
     std::uint32_t* sumsOf(int outputRow);
 
     QSize sourceSize_;
     RowOrder order_;
+    PixelFormat format_;
+    // The sums each output pixel has: blue, green and red, and alpha for Premultiplied.
+    std::size_t lanesPerPixel_;
     Axis columns_, rows_;
     // The columns' spans, looked up for every row; the rows' are worked out when needed.
     std::vector<Span> columnSpans_;
@@ -99,8 +120,8 @@ class RowReducer {
     // The next output row to finish: counting up from the top for TopFirst, down for BottomFirst.
     int nextOutputRow_;
     int rowsAdded_ = 0;
-    // A few source rows reduced to the output's width, `reducedLength_` sums each: blue, green
-    // and red for each output pixel, and a spare one at the end.
+    // A few source rows reduced to the output's width, `reducedLength_` sums each: the lanes of
+    // each output pixel, and a spare one at the end.
     std::size_t reducedLength_;
     std::vector<std::uint32_t> reducedRows_;
     // The sums of the open output rows, each laid out as a reduced row.

@@ -1,5 +1,6 @@
 #include "tests/hostile/Corpus.h"
 
+#include "tests/hostile/BmpGifClaims.h"
 #include "tests/hostile/HostileBytes.h"
 #include "tests/picture/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
@@ -21,6 +22,9 @@ namespace hostile {
 const QColor Red(230, 30, 40), Green(40, 200, 60), Blue(30, 60, 220), Ivory(250, 245, 225);
 
 namespace {
+
+// What a picture shows where its file ends before its rows.
+const QColor MidGrey(128, 128, 128);
 
 using testsupport::JpegOptions;
 using Colour = JpegOptions::Colour;
@@ -276,30 +280,31 @@ void addBmps(std::vector<CorpusEntry>& c) {
     c.push_back(file("BmpRle8", "bmp-rle8.bmp", bmpIn(standard(), Layout::Rle8), full(Exact)));
     c.push_back(file("BmpRle4", "bmp-rle4.bmp", bmpIn(standard(), Layout::Rle4), full(Exact)));
 
-    // What run-length data leaves unwritten shows palette entry 0, here the red of the top left.
+    // What run-length data skips shows palette entry 0, here the red of the top left; the rows
+    // past the end of data that ends without its end mark are missing, and show mid grey.
     const auto allRed = picture(Standard, quarters(Red, Red, Red, Red));
+    const auto allGrey = picture(Standard, quarters(MidGrey, MidGrey, MidGrey, MidGrey));
     const struct {
         const char* label;
         RleDamage damage;
-        Outcome rle8, rle4;
+        Outcome shown;
     } damaged[] = {
-        {"CutInHalf", RleDamage::CutInHalf, picture(Standard, quarters(Red, Red, Blue, Ivory)),
-         picture(Standard, quarters(Red, Red, Blue, Ivory))},
-        {"EndingEarly", RleDamage::EndsEarly, allRed, allRed},
-        {"SkippingRows", RleDamage::SkipsPixels, picture(Standard, quarters(Red, Green, Red, Red)),
-         picture(Standard, quarters(Red, Green, Red, Red))},
-        {"DeltaPastTheEnd", RleDamage::DeltaPastTheEnd, allRed, allRed},
-        {"RunsPastTheRow", RleDamage::RunsPastTheRow, allRed, allRed},
-        // Qt refuses a literal run that the 8-bit file cannot fill, and fills the 4-bit one.
-        {"AbsoluteRunTooLong", RleDamage::AbsoluteTooLong, placard(), allRed},
-        // Every run lands in the bottom row.
-        {"WithoutEndMarks", RleDamage::NoEndMarks, allRed, allRed},
+        {"CutInHalf", RleDamage::CutInHalf,
+         picture(Standard, quarters(MidGrey, MidGrey, Blue, Ivory))},
+        {"EndingEarly", RleDamage::EndsEarly, allRed},
+        {"SkippingRows", RleDamage::SkipsPixels, picture(Standard, quarters(Red, Green, Red, Red))},
+        {"DeltaPastTheEnd", RleDamage::DeltaPastTheEnd, allRed},
+        {"RunsPastTheRow", RleDamage::RunsPastTheRow, allRed},
+        // The file ends inside the run, within the first row: nothing of it is whole.
+        {"AbsoluteRunTooLong", RleDamage::AbsoluteTooLong, placard()},
+        // Every run lands in the bottom row; the data ends without leaving it for another.
+        {"WithoutEndMarks", RleDamage::NoEndMarks, allGrey},
     };
     for (const auto& d : damaged) {
         c.push_back(file(std::string("BmpRle8") + d.label, std::string("rle8-") + d.label + ".bmp",
-                         damagedRle(standard(), Layout::Rle8, d.damage), d.rle8));
+                         damagedRle(standard(), Layout::Rle8, d.damage), d.shown));
         c.push_back(file(std::string("BmpRle4") + d.label, std::string("rle4-") + d.label + ".bmp",
-                         damagedRle(standard(), Layout::Rle4, d.damage), d.rle4));
+                         damagedRle(standard(), Layout::Rle4, d.damage), d.shown));
     }
 
     c.push_back(file("BmpWithoutWidth", "bmp-zero-width.bmp", bmpClaimingSize(standard(), 0, 48),
@@ -310,9 +315,9 @@ void addBmps(std::vector<CorpusEntry>& c) {
                      bmpClaimingSize(standard(), 65535, 65535), placard()));
     c.push_back(file("BmpClaimingTheLargestSize", "bmp-largest.bmp",
                      bmpClaimingSize(standard(), INT32_MAX, INT32_MAX), placard()));
-    // The file holds only the start of the one row; the rest is black.
+    // The file holds only the start of the one row: nothing of the picture is whole.
     c.push_back(file("BmpClaimingAWideRow", "bmp-wide-row.bmp",
-                     bmpClaimingSize(standard(), 65535, 1), picture({65535, 1})));
+                     bmpClaimingSize(standard(), 65535, 1), placard()));
     const std::string sound = testsupport::encodeBmp(standard());
     c.push_back(
         file("BmpWithPixelsPastTheEnd", "bmp-offset-past-end.bmp",
@@ -322,10 +327,9 @@ void addBmps(std::vector<CorpusEntry>& c) {
                      bmpWithPixelOffset(standard(), UINT32_MAX), placard()));
     c.push_back(file("BmpWithPixelsInsideItsHeader", "bmp-offset-header.bmp",
                      bmpWithPixelOffset(standard(), 14), full(Exact)));
-    // Stored bottom row first: the rows that are missing are the top ones, shown black.
-    const QColor black(0, 0, 0);
+    // Stored bottom row first: the rows that are missing are the top ones, shown mid grey.
     c.push_back(file("BmpCutInHalf", "bmp-cut.bmp", sound.substr(0, sound.size() / 2),
-                     picture(Standard, quarters(black, black, Blue, Ivory))));
+                     picture(Standard, quarters(MidGrey, MidGrey, Blue, Ivory))));
 }
 
 void addGifs(std::vector<CorpusEntry>& c) {
@@ -341,9 +345,9 @@ void addGifs(std::vector<CorpusEntry>& c) {
     c.push_back(file("GifWithoutAnImage", "gif-no-image.gif", gifWithoutImage(64, 48), placard()));
     c.push_back(
         file("GifWithoutAnImageOrScreen", "gif-nothing.gif", gifWithoutImage(0, 0), placard()));
-    // The rows that are in the file show; the others stay empty.
+    // The rows that are in the file show; the others are mid grey.
     c.push_back(file("GifCutInHalf", "gif-cut-half.gif", cutGif(standard(), 0.5),
-                     picture(Standard, topQuarters())));
+                     picture(Standard, quarters(Red, Green, MidGrey, MidGrey))));
     c.push_back(file("GifCutInItsHeader", "gif-cut-header.gif",
                      testsupport::encodeGif({standard()}).substr(0, 10), placard()));
     c.push_back(file("GifCutBeforeItsData", "gif-cut-data.gif", cutGif(standard(), 0), placard()));
@@ -452,6 +456,7 @@ std::vector<CorpusEntry> hostileCorpus() {
     addJpegs(corpus);
     addBmps(corpus);
     addGifs(corpus);
+    addBmpGifClaims(corpus);
     addOthers(corpus);
     addSpecials(corpus);
     return corpus;

@@ -1,5 +1,5 @@
 // A BMP that leaves pixels unwritten (cut off, or run-length data that skips some) shows them the
-// same way every time, whatever the memory held before; one that holds no pixels at all fails.
+// same way every time, whatever the memory held before; one that holds no whole row fails.
 #include "tests/hostile/HostileBytes.h"
 #include "tests/picture/Loading.h"
 
@@ -100,13 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnwrittenCase{
             "Rle8CutInHalf",
             [] { return hostile::damagedRle(quarters(), BmpLayout::Rle8, RleDamage::CutInHalf); },
-            {64, 48}},
-        UnwrittenCase{"RowWiderThanTheFile",
-                      [] { return hostile::bmpClaimingSize(quarters(), 20000, 1); },
-                      {20000, 1}}),
+            {64, 48}}),
     [](const auto& row) { return std::string(row.param.label); });
 
-TEST(UnwrittenPixelsTest, RowsMissingFromACutOffFileAreBlack) {
+TEST(UnwrittenPixelsTest, RowsMissingFromACutOffFileAreMidGrey) {
     TempFolder folder;
     const std::string path =
         folder.write("cut.bmp", cutInHalf(testsupport::encodeBmp(quarters()), Rows24));
@@ -114,7 +111,7 @@ TEST(UnwrittenPixelsTest, RowsMissingFromACutOffFileAreBlack) {
     // Stored bottom row first: the bottom half is in the file, the top half is not.
     EXPECT_EQ(image.pixelColor(48, 40), Ivory);
     for (const QPoint at : {QPoint(0, 0), QPoint(40, 10), QPoint(63, 23)}) {
-        EXPECT_EQ(image.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+        EXPECT_EQ(image.pixelColor(at), QColor(128, 128, 128)) << at.x() << "," << at.y();
     }
 }
 
@@ -148,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoPixelsCase{"EndingWhereThePixelsBegin",
                      [] { return testsupport::encodeBmp(quarters(), 8).substr(0, 54 + 256 * 4); }},
         NoPixelsCase{"EndingInsideThePalette",
-                     [] { return testsupport::encodeBmp(quarters(), 8).substr(0, 54 + 100); }}),
+                     [] { return testsupport::encodeBmp(quarters(), 8).substr(0, 54 + 100); }},
+        NoPixelsCase{"RowWiderThanTheFile",
+                     [] { return hostile::bmpClaimingSize(quarters(), 20000, 1); }}),
     [](const auto& row) { return std::string(row.param.label); });
 
 } // namespace

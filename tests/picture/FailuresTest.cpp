@@ -154,9 +154,8 @@ TEST(PixelLimitTest, AJpegTooLargeAtItsDrawSizeFails) {
     EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
 
-// Qt's GIF reader makes a picture of the screen's size, however small the frames are, so the
-// limit the loader sets on Qt's readers is what refuses an absurd screen; one below it loads
-// although it is above the 128 MiB that Qt's readers allow by default.
+// A GIF's picture has its screen's size, however small its frame is; a screen up to the picture
+// memory bound shows (at four bytes a pixel, as Qt's reader counted it), a larger one is refused.
 struct GifScreenCase {
     const char* label;
     unsigned side;

@@ -298,4 +298,66 @@ TEST(RowReducerTest, RowsBeyondTheLastAndAResultTooEarlyAreRefused) {
               MaxChannelDifference);
 }
 
+// Premultiplied pixels keep their alpha: each of the four channels is scaled as Qt scales a
+// premultiplied ARGB32 picture.
+TEST(RowReducerTest, PremultipliedPixelsScaleWithTheirAlpha) {
+    for (const SizeCase& size : Sizes) {
+        for (const RowOrder order : {RowOrder::TopFirst, RowOrder::BottomFirst}) {
+            QImage source =
+                testsupport::photoLikeImage(size.source.width(), size.source.height(), 60, 3)
+                    .convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < source.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+                for (int x = 0; x < source.width(); ++x) {
+                    row[x] = (row[x] & 0x00FFFFFFu) | static_cast<QRgb>((x * 7 + y * 3) % 256)
+                                                          << 24;
+                }
+            }
+            source.convertTo(QImage::Format_ARGB32_Premultiplied);
+            const QImage arriving = order == RowOrder::TopFirst ? source : source.mirrored();
+            RowReducer reducer(source.size(), size.target, order,
+                               RowReducer::PixelFormat::Premultiplied);
+            reducer.addRows(arriving.constBits(), arriving.bytesPerLine(), arriving.height());
+            const QImage result = reducer.takeImage();
+            ASSERT_EQ(result.format(), QImage::Format_ARGB32_Premultiplied);
+            const QImage reference = qtScaled(source, size.target);
+            int largest = 0;
+            for (int y = 0; y < result.height(); ++y) {
+                for (int x = 0; x < result.width(); ++x) {
+                    largest = std::max(largest, std::abs(qAlpha(result.pixel(x, y)) -
+                                                         qAlpha(reference.pixel(x, y))));
+                }
+            }
+            EXPECT_LE(largest, MaxChannelDifference) << size.name << ": alpha";
+            EXPECT_LE(testsupport::maxChannelDifference(result, reference), MaxChannelDifference)
+                << size.name;
+        }
+    }
+}
+
+// A run of equal rows added at once gives exactly what adding them one by one gives, in either
+// order, however the runs fall against the output rows.
+TEST(RowReducerTest, RepeatedRowsGiveWhatTheRowsOneByOneGive) {
+    const QImage rows = testsupport::photoLikeImage(333, 40, 40, 9);
+    for (const SizeCase& size :
+         {SizeCase{"Odd", {333, 1777}, {101, 59}}, SizeCase{"HeightKept", {333, 300}, {120, 300}},
+          SizeCase{"ToOneRow", {333, 900}, {50, 1}}}) {
+        for (const RowOrder order : {RowOrder::TopFirst, RowOrder::BottomFirst}) {
+            RowReducer oneByOne(size.source, size.target, order);
+            RowReducer inRuns(size.source, size.target, order);
+            int added = 0;
+            for (int run = 1; added < size.source.height(); ++run) {
+                const int count = std::min(run * 13 % 97 + 1, size.source.height() - added);
+                const uchar* row = rows.constScanLine(run % rows.height());
+                for (int k = 0; k < count; ++k) {
+                    oneByOne.addRows(row, 0, 1);
+                }
+                inRuns.addRepeatedRow(row, count);
+                added += count;
+            }
+            EXPECT_TRUE(inRuns.takeImage() == oneByOne.takeImage()) << size.name;
+        }
+    }
+}
+
 } // namespace

@@ -173,13 +173,13 @@ void putFrame(const GifWriter& writer, const QImage& frame, const Palette& palet
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT; // keep the frame when the next comes
     control.DelayTime = options.delayCentiseconds;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = options.transparentIndex.value_or(NO_TRANSPARENT_COLOR);
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     writer.check(
         EGifPutExtension(writer.get(), GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
-    writer.check(EGifPutImageDesc(writer.get(), 0, 0, frame.width(), frame.height(),
-                                  options.interlaced, nullptr));
+    writer.check(EGifPutImageDesc(writer.get(), options.frameOffset.x(), options.frameOffset.y(),
+                                  frame.width(), frame.height(), options.interlaced, nullptr));
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width()));
     for (const int y : rowOrder(frame.height(), options.interlaced)) {
         const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
@@ -208,8 +208,8 @@ std::string encodeGif(const std::vector<QImage>& sourceFrames, const GifOptions&
 
     std::string out;
     GifWriter writer(out);
-    writer.check(
-        EGifPutScreenDesc(writer.get(), screen.width(), screen.height(), 8, 0, colourMap.get()));
+    writer.check(EGifPutScreenDesc(writer.get(), screen.width(), screen.height(), 8,
+                                   options.backgroundIndex, colourMap.get()));
     if (frames.size() > 1) {
         putLoopForever(writer);
     }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 
 #include <cstdint>
@@ -77,9 +78,16 @@ struct GifOptions {
     bool interlaced = false;
     // The logical screen's size; the frames' size when not given.
     std::optional<QSize> screen = std::nullopt;
+    // Where the frames lie on the screen.
+    QPoint frameOffset = QPoint(0, 0);
+    // The palette index that every frame's graphic control block names transparent; none when
+    // not given.
+    std::optional<int> transparentIndex = std::nullopt;
+    // The screen's background colour, an index into the global palette.
+    int backgroundIndex = 0;
 };
 
-// GIF89a through giflib, one frame per image (all the same size, shown at 0,0, each for the
+// GIF89a through giflib, one frame per image (all the same size, at `frameOffset`, each for the
 // delay; a looping animation when there are several). A global palette holds the frames' colours
 // exactly when there are at most 256 of them, else a fixed 6x7x6 colour cube (nearest colour).
 // Without frames: a screen and a palette only, for which `options.screen` must be given.

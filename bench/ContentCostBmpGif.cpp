@@ -1,0 +1,91 @@
+// What a display costs for BMP and GIF files of a few bytes that claim 8192 by 8192 pixels:
+// headers and the start of their pixels at each depth, run-length data of single pixels, a
+// 35-byte GIF, a GIF with 4 bytes of data (all the placard), and two whole files that are
+// mostly one colour. Time per load, and the peak resident memory of one load above what the
+// process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
+#include "bench/ProcessMemory.h"
+#include "host/picture/FilePictureLoader.h"
+#include "tests/support/BmpGifClaims.h"
+#include "tests/support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <malloc.h>
+
+namespace {
+
+const QSize Claimed(8192, 8192);
+
+// The fit area of a 1920 by 1080 window.
+QSize fittedToScreen(QSize natural) {
+    return natural.scaled(QSize(1903, 1063), Qt::KeepAspectRatio);
+}
+
+// The claims, written once on first use.
+const std::string& claimPath(const std::string& name) {
+    static testsupport::TempFolder folder;
+    static const std::map<std::string, std::string> paths = [] {
+        std::map<std::string, std::string> written;
+        const auto add = [&written](const std::string& key, const std::string& bytes) {
+            written[key] = folder.write(key, bytes);
+        };
+        for (const int bits : {1, 4, 8, 24}) {
+            add("bmp" + std::to_string(bits), testsupport::bmpClaim(bits, Claimed, 1024));
+        }
+        add("rle8", testsupport::rleClaim(false, Claimed, 2048));
+        add("rle4", testsupport::rleClaim(true, Claimed, 1024));
+        add("rleEnd", testsupport::rleEndMarkOnly(Claimed, 0x008080));
+        add("gif35", testsupport::gifScreenClaim(Claimed));
+        add("gif4", testsupport::gifWithDataBytes(4));
+        add("gifPixel", testsupport::gifOnePixelOnAScreen(Claimed, 0xFFCC00, 0x663366));
+        return written;
+    }();
+    return paths.at(name);
+}
+
+void BM_LoadClaim(benchmark::State& state, const std::string& name) {
+    const std::string& path = claimPath(name);
+    host::FilePictureLoader loader;
+    double peakAbove = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        benchsupport::resetPeakResident();
+        const long before = benchsupport::statusKilobytes("VmRSS");
+        try {
+            benchmark::DoNotOptimize(loader.load(path, fittedToScreen));
+        } catch (const host::PictureLoadError&) {
+            // The placard: what a claim with nothing whole comes to.
+        }
+        peakAbove = std::max(
+            peakAbove, benchsupport::mebibytes(benchsupport::statusKilobytes("VmHWM") - before));
+    }
+    state.counters["peak_MiB_above_idle"] = peakAbove;
+}
+
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaim1Bit8192Square1KB, std::string("bmp1"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaim4Bits8192Square1KB, std::string("bmp4"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaim8Bits8192Square1KB, std::string("bmp8"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaim24Bits8192Square1KB, std::string("bmp24"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaimRle8_8192Square2KB, std::string("rle8"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaimRle4_8192Square1KB, std::string("rle4"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpRleEndMarkOnly8192Square, std::string("rleEnd"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, GifClaim35Bytes8192Square, std::string("gif35"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, GifWithFourBytesOfData, std::string("gif4"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, GifOnePixelOn8192Square, std::string("gifPixel"))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "host/picture/StreamedPicture.h"
+
+#include "host/picture/DisplayColours.h"
+#include "host/picture/DrawScaling.h"
+#include "host/picture/PictureLimits.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// Whether a picture of `natural` is made smaller in both axes, or kept in one, to be `target`:
+// then it is reduced while its rows come. Enlarged, it is small already, and Qt's scaling
+// enlarges it.
+bool reducesWhileRowsArrive(QSize natural, QSize target) {
+    return target.width() <= natural.width() && target.height() <= natural.height() &&
+           target != natural;
+}
+
+// A band's size: enough rows that handing it to another thread costs nothing worth noting, few
+// enough that a very wide picture's bands stay small.
+constexpr qsizetype BandBytes = qsizetype{1} << 20;
+constexpr int MostBandRows = 64;
+
+} // namespace
+
+StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format)
+    : natural_(natural), drawSize_(drawSize), order_(order),
+      rowBytes_(static_cast<qsizetype>(natural.width()) * 4) {
+    const QSize reduced = drawSize.isEmpty() ? QSize(1, 1) : drawSize;
+    if (reducesWhileRowsArrive(natural, reduced)) {
+        reducer_.emplace(natural, reduced, order, format);
+        bandRows_ = static_cast<int>(std::clamp<qsizetype>(
+            BandBytes / rowBytes_, 1, std::min(MostBandRows, natural.height())));
+        // Not cleared: every row is written before it is read, and a band's memory is touched
+        // only as far as rows come.
+        for (std::unique_ptr<uchar[]>& band : bands_) {
+            band = std::make_unique_for_overwrite<uchar[]>(static_cast<std::size_t>(rowBytes_) *
+                                                           static_cast<std::size_t>(bandRows_));
+        }
+        return;
+    }
+    if (!fitsPictureLimit(natural)) {
+        throw PictureLoadError("the picture is too large");
+    }
+    whole_ = QImage(natural, format == PixelFormat::Opaque ? QImage::Format_RGB32
+                                                           : QImage::Format_ARGB32_Premultiplied);
+    if (whole_.isNull()) {
+        throw PictureLoadError("out of memory for the picture");
+    }
+}
+
+StreamedPicture::~StreamedPicture() {
+    if (reducing_.isValid()) {
+        reducing_.waitForFinished();
+    }
+}
+
+uchar* StreamedPicture::wholeRow(int arrival) {
+    return whole_.scanLine(order_ == RowOrder::TopFirst ? arrival
+                                                        : natural_.height() - 1 - arrival);
+}
+
+uchar* StreamedPicture::nextRows() {
+    return reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(rowsAdded_);
+}
+
+qsizetype StreamedPicture::nextStride() const {
+    if (reducer_) {
+        return rowBytes_;
+    }
+    // A picture stored bottom row first fills the whole image upwards.
+    return order_ == RowOrder::TopFirst ? whole_.bytesPerLine() : -whole_.bytesPerLine();
+}
+
+int StreamedPicture::nextRoom() const {
+    return std::min(reducer_ ? bandRows_ - bandFill_ : rowsMissing(), rowsMissing());
+}
+
+void StreamedPicture::rowsWritten(int count) {
+    if (count < 0 || count > nextRoom()) {
+        throw std::logic_error("StreamedPicture: more rows than there is room for");
+    }
+    rowsAdded_ += count;
+    if (reducer_) {
+        bandFill_ += count;
+        if (bandFill_ == bandRows_ || rowsMissing() == 0) {
+            handOff();
+        }
+    }
+}
+
+void StreamedPicture::handOff() {
+    if (reducing_.isValid()) {
+        reducing_.waitForFinished();
+    }
+    if (bandFill_ == 0) {
+        return;
+    }
+    const uchar* const band = bands_[current_].get();
+    const int count = bandFill_;
+    const auto reduce = [this, band, count] { reducer_->addRows(band, rowBytes_, count); };
+    if (QThreadPool* pool = QThreadPool::globalInstance(); pool != nullptr) {
+        reducing_ = QtConcurrent::run(pool, reduce);
+    } else {
+        reduce();
+    }
+    current_ ^= 1;
+    bandFill_ = 0;
+}
+
+void StreamedPicture::drain() {
+    handOff();
+    if (reducing_.isValid()) {
+        reducing_.waitForFinished();
+        reducing_ = {};
+    }
+}
+
+void StreamedPicture::addRows(const uchar* first, qsizetype stride, int count) {
+    if (count < 0 || count > rowsMissing()) {
+        throw std::logic_error("StreamedPicture: more rows than the picture has");
+    }
+    for (int done = 0; done < count;) {
+        const int part = std::min(nextRoom(), count - done);
+        uchar* const to = nextRows();
+        for (int k = 0; k < part; ++k) {
+            std::memcpy(to + k * nextStride(), first + (done + k) * stride,
+                        static_cast<std::size_t>(rowBytes_));
+        }
+        rowsWritten(part);
+        done += part;
+    }
+}
+
+void StreamedPicture::addRepeatedRow(const uchar* row, int count) {
+    if (count < 0 || count > rowsMissing()) {
+        throw std::logic_error("StreamedPicture: more rows than the picture has");
+    }
+    if (reducer_) {
+        // After the rows before it, in order.
+        drain();
+        reducer_->addRepeatedRow(row, count);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            std::memcpy(wholeRow(rowsAdded_ + k), row, static_cast<std::size_t>(rowBytes_));
+        }
+    }
+    rowsAdded_ += count;
+}
+
+Picture StreamedPicture::finish(const ColourProfile& source, const ColourProfile& display) {
+    if (rowsMissing() > 0) {
+        throw std::logic_error("StreamedPicture: rows are missing");
+    }
+    if (reducer_) {
+        drain();
+        QImage reduced = reducer_->takeImage();
+        reducer_.reset();
+        return {natural_, inDisplayColours(std::move(reduced), source, display)};
+    }
+    return {natural_,
+            scaledForDrawing(inDisplayColours(std::move(whole_), source, display), drawSize_)};
+}
+
+} // namespace host

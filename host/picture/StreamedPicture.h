@@ -1,0 +1,85 @@
+#pragma once
+
+#include "host/colour/ColourProfile.h"
+#include "host/picture/Picture.h"
+#include "host/picture/RowReducer.h"
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <QFuture>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace host {
+
+// What the rows of a picture show where its file ends before them: the mid grey that a cut JPEG
+// shows too (libjpeg's), so that every format shows missing data alike.
+inline constexpr QRgb MissingRowPixel = qRgb(128, 128, 128);
+
+// A picture whose rows arrive one at a time in the order its file stores them, made into what
+// is drawn: reduced to the draw size while the rows arrive when it is drawn smaller, so that the
+// whole picture is never held; gathered whole and scaled once when it is drawn as large or
+// larger (then it is no larger than what is drawn). Rows are reduced a band at a time on another
+// thread while the decoder makes the next band, so that reducing adds little to the decode.
+class StreamedPicture {
+  public:
+    using RowOrder = RowReducer::RowOrder;
+    using PixelFormat = RowReducer::PixelFormat;
+
+    // `drawSize` as the loader was told it for `natural`; empty when the picture is not going
+    // to be seen (it is then reduced to a single pixel). Throws PictureLoadError when what it
+    // would hold breaks the picture memory bound.
+    StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format);
+    // Waits for the band under way, also when the decode was given up.
+    ~StreamedPicture();
+    StreamedPicture(const StreamedPicture&) = delete;
+    StreamedPicture& operator=(const StreamedPicture&) = delete;
+
+    // Where a decoder writes the next rows itself: up to nextRoom() rows (at least one), each
+    // natural.width() pixels of 4 bytes in the memory order of the format (RGB32 or
+    // premultiplied ARGB32), the first at nextRows(), each further one nextStride() bytes on.
+    // rowsWritten() hands them on.
+    uchar* nextRows();
+    qsizetype nextStride() const;
+    int nextRoom() const;
+    void rowsWritten(int count);
+
+    // The next `count` rows, `stride` bytes apart, copied.
+    void addRows(const uchar* first, qsizetype stride, int count);
+    // The next `count` rows, all the same as `row`; costs the result's rows, not the source's.
+    void addRepeatedRow(const uchar* row, int count);
+
+    int rowsAdded() const { return rowsAdded_; }
+    int rowsMissing() const { return natural_.height() - rowsAdded_; }
+
+    // The picture to draw once every row has arrived, its colours converted from `source` to
+    // `display` (only an opaque picture's). Throws std::logic_error while rows are missing.
+    Picture finish(const ColourProfile& source, const ColourProfile& display);
+
+  private:
+    uchar* wholeRow(int arrival);
+    // Hands the rows written into the current band to the reducer, on another thread.
+    void handOff();
+    // Hands off what the current band holds and waits until the reducer has every row.
+    void drain();
+
+    QSize natural_;
+    QSize drawSize_;
+    RowOrder order_;
+    int rowsAdded_ = 0;
+    qsizetype rowBytes_;
+    std::optional<RowReducer> reducer_;
+    // The two bands that rows are written into while the other is reduced, each `bandRows_`.
+    std::array<std::unique_ptr<uchar[]>, 2> bands_;
+    int bandRows_ = 0;
+    int current_ = 0;
+    int bandFill_ = 0;
+    QFuture<void> reducing_;
+    QImage whole_;
+};
+
+} // namespace host

@@ -1,0 +1,290 @@
+// Every whole BMP and GIF file shows exactly what the reference decoder makes of it: a BMP what
+// Qt's reader gave (which showed them until now), a GIF its first frame as giflib decodes the
+// whole file; at its own size, and reduced or enlarged exactly as QImage::scaled smoothly scales
+// that picture. One table: every layout of each format, against sizes and contents.
+#include "tests/picture/BmpGifReference.h"
+#include "tests/picture/BmpGifPictures.h"
+#include "tests/picture/Loading.h"
+
+#include "host/colour/ColourProfile.h"
+#include "host/picture/DisplayColours.h"
+
+#include "tests/colour/TestProfiles.h"
+#include "tests/support/BmpVariants.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using picturetest::Content;
+using testsupport::BmpVariant;
+using testsupport::TempFolder;
+using Header = BmpVariant::Header;
+using Coding = BmpVariant::Coding;
+
+// The first pixel where `shown` differs from `expected`, or "" where they are the same.
+std::string firstDifference(const QImage& shown, const QImage& expected) {
+    if (shown.size() != expected.size()) {
+        return "size " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+               ", expected " + std::to_string(expected.width()) + "x" +
+               std::to_string(expected.height());
+    }
+    if (shown.format() != expected.format()) {
+        return "format " + std::to_string(shown.format()) + ", expected " +
+               std::to_string(expected.format());
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "at %d,%d: %08x, expected %08x", x, y,
+                              shown.pixel(x, y), expected.pixel(x, y));
+                return text;
+            }
+        }
+    }
+    return {};
+}
+
+// `path` shown at its own size, reduced and enlarged, against `reference` scaled the same way.
+void expectShownAsReference(const std::string& path, const QImage& reference,
+                            const std::string& what) {
+    ASSERT_FALSE(reference.isNull()) << what << ": the reference decoder failed";
+    const QSize natural = reference.size();
+    std::vector<QSize> sizes = {natural, natural * 2 + QSize(1, 3)};
+    if (natural.width() > 2 && natural.height() > 2) {
+        sizes.emplace_back(natural.width() / 2 + 1, natural.height() / 3 + 1);
+    }
+    for (const QSize drawn : sizes) {
+        const host::Picture picture = picturetest::loadAt(path, drawn);
+        EXPECT_EQ(picture.naturalSize, natural) << what;
+        const QImage expected = drawn == natural ? reference
+                                                 : reference.scaled(drawn, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation);
+        EXPECT_EQ(firstDifference(picture.image, expected), "")
+            << what << ", drawn at " << drawn.width() << "x" << drawn.height();
+    }
+}
+
+struct Size {
+    int width, height;
+};
+// A single pixel, odd sizes, and a few thousand pixels.
+constexpr Size Sizes[] = {{1, 1}, {37, 23}, {97, 61}};
+constexpr Content Contents[] = {Content::OneColour, Content::Gradient, Content::Noise};
+
+std::string describe(Size size, Content content) {
+    static const char* const names[] = {"one colour", "gradient", "noise"};
+    return std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+           names[static_cast<int>(content)];
+}
+
+struct BmpCase {
+    const char* label;
+    BmpVariant variant;
+};
+
+void PrintTo(const BmpCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+BmpVariant bits(int depth) {
+    return {.bits = depth};
+}
+
+BmpVariant topDown(BmpVariant v) {
+    v.topDown = true;
+    return v;
+}
+
+constexpr std::array<std::uint32_t, 4> Rgb565 = {0xF800, 0x07E0, 0x001F, 0};
+constexpr std::array<std::uint32_t, 4> Argb4444 = {0x0F00, 0x00F0, 0x000F, 0xF000};
+constexpr std::array<std::uint32_t, 4> BgrLow = {0x000000FF, 0x0000FF00, 0x00FF0000, 0};
+constexpr std::array<std::uint32_t, 4> TenBits = {0x3FF00000, 0x000FFC00, 0x000003FF, 0};
+constexpr std::array<std::uint32_t, 4> Argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+
+const BmpCase BmpCases[] = {
+    {"Bits1", bits(1)},
+    {"Bits4", bits(4)},
+    {"Bits8", bits(8)},
+    {"Bits8ShortPalette", {.bits = 8, .coloursUsed = 16}},
+    {"Bits16", bits(16)},
+    {"Bits24", bits(24)},
+    {"Bits32", bits(32)},
+    {"Bitfields565", {.bits = 16, .coding = Coding::Bitfields, .masks = Rgb565}},
+    {"Bitfields32BlueHigh", {.bits = 32, .coding = Coding::Bitfields, .masks = BgrLow}},
+    {"Bitfields32TenBits", {.bits = 32, .coding = Coding::Bitfields, .masks = TenBits}},
+    {"Rle8", {.bits = 8, .coding = Coding::Rle8}},
+    {"Rle4", {.bits = 4, .coding = Coding::Rle4}},
+    {"TopDown1", topDown(bits(1))},
+    {"TopDown8", topDown(bits(8))},
+    {"TopDown24", topDown(bits(24))},
+    {"TopDown32", topDown(bits(32))},
+    {"TopDownRle8", topDown({.bits = 8, .coding = Coding::Rle8})},
+    {"Os2Bits1", {.header = Header::Os2, .bits = 1}},
+    {"Os2Bits4", {.header = Header::Os2, .bits = 4}},
+    {"Os2Bits8", {.header = Header::Os2, .bits = 8}},
+    {"Os2Bits24", {.header = Header::Os2, .bits = 24}},
+    {"Os2TopDown24", topDown({.header = Header::Os2, .bits = 24})},
+    {"Os2v2Bits8", {.header = Header::Os2v2, .bits = 8}},
+    {"Os2v2Bits24", {.header = Header::Os2v2, .bits = 24}},
+    {"V4Bits24", {.header = Header::V4, .bits = 24}},
+    {"V4Bits8", {.header = Header::V4, .bits = 8}},
+    {"V4Rle4", {.header = Header::V4, .bits = 4, .coding = Coding::Rle4}},
+    {"V4Bitfields565",
+     {.header = Header::V4, .bits = 16, .coding = Coding::Bitfields, .masks = Rgb565}},
+    {"V4BitfieldsWithAlpha",
+     {.header = Header::V4, .bits = 32, .coding = Coding::Bitfields, .masks = Argb}},
+    {"V4Bitfields4444WithAlpha",
+     {.header = Header::V4, .bits = 16, .coding = Coding::Bitfields, .masks = Argb4444}},
+    // An uncompressed 32-bit picture whose version 4 header gives it an alpha mask.
+    {"V4Bits32WithAlpha", {.header = Header::V4, .bits = 32, .masks = Argb}},
+    {"V5Bits24", {.header = Header::V5, .bits = 24}},
+    {"V5Bits32WithAlpha",
+     {.header = Header::V5, .bits = 32, .coding = Coding::Bitfields, .masks = Argb}},
+    {"V5TopDownRle8", topDown({.header = Header::V5, .bits = 8, .coding = Coding::Rle8})},
+};
+
+bool hasAlpha(const BmpVariant& v) {
+    return v.masks[3] != 0 && (v.coding == Coding::Bitfields || v.bits == 32);
+}
+
+int paletteColours(const BmpVariant& v) {
+    if (v.bits > 8) {
+        return 0;
+    }
+    return v.coloursUsed != 0 ? v.coloursUsed : 1 << v.bits;
+}
+
+class BmpReferenceTest : public testing::TestWithParam<BmpCase> {};
+
+TEST_P(BmpReferenceTest, ShowsWhatQtsReaderShows) {
+    const BmpVariant& variant = GetParam().variant;
+    TempFolder folder;
+    for (const Size size : Sizes) {
+        for (const Content content : Contents) {
+            const QImage source = picturetest::tablePicture(
+                content, size.width, size.height, paletteColours(variant), hasAlpha(variant));
+            const std::string bytes = testsupport::encodeBmpVariant(source, variant).bytes;
+            const std::string path = folder.write("picture.bmp", bytes);
+            expectShownAsReference(path, picturetest::qtReaderDecode(bytes, "bmp"),
+                                   describe(size, content));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BmpReferenceTest, testing::ValuesIn(BmpCases),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+// Palette indexes beyond the palette the header states show as Qt showed them: black, and white
+// for index 1 of a one-colour 1-bit picture.
+TEST(BmpReferenceTest, IndexesBeyondThePaletteShowAsQtShowedThem) {
+    TempFolder folder;
+    for (const int depth : {1, 4, 8}) {
+        const QImage source = picturetest::tablePicture(Content::Noise, 37, 23, 1 << depth);
+        std::string bytes = testsupport::encodeBmpVariant(source, bits(depth)).bytes;
+        // The palette stays in the file; the header claims only its first entry.
+        bytes[46] = 1;
+        const std::string path = folder.write("short.bmp", bytes);
+        expectShownAsReference(path, picturetest::qtReaderDecode(bytes, "bmp"),
+                               std::to_string(depth) + " bits");
+    }
+}
+
+// A version 5 header's embedded profile converts the colours as before: Qt's pixels, in the
+// display's colours.
+TEST(BmpReferenceTest, AnEmbeddedProfileConvertsTheColoursAsBefore) {
+    const colourtest::Icc icc = colourtest::swappedRedGreenProfile();
+    BmpVariant variant{.header = Header::V5, .bits = 24};
+    variant.icc.assign(icc.begin(), icc.end());
+    const QImage source = picturetest::tablePicture(Content::Gradient, 37, 23);
+    const std::string bytes = testsupport::encodeBmpVariant(source, variant).bytes;
+    TempFolder folder;
+    const std::string path = folder.write("tagged.bmp", bytes);
+    const std::optional<host::ColourProfile> profile = host::ColourProfile::fromIcc(icc);
+    ASSERT_TRUE(profile);
+    const QImage expected = host::inDisplayColours(picturetest::qtReaderDecode(bytes, "bmp"),
+                                                   *profile, host::ColourProfile::srgb());
+    EXPECT_EQ(firstDifference(picturetest::loadNatural(path).image, expected), "");
+    EXPECT_NE(firstDifference(expected, picturetest::qtReaderDecode(bytes, "bmp")), "")
+        << "the profile changes nothing";
+}
+
+struct GifCase {
+    const char* label;
+    testsupport::GifOptions options;
+    // More frames after the first, which must not show.
+    bool animated = false;
+};
+
+void PrintTo(const GifCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const GifCase GifCases[] = {
+    {"Plain", {}},
+    {"Interlaced", {.interlaced = true}},
+    {"Transparent", {.transparentIndex = 0}},
+    {"InterlacedTransparent", {.interlaced = true, .transparentIndex = 2}},
+    {"Animated", {}, true},
+    // The frame smaller than its screen: around it the background colour, or transparency.
+    {"OnALargerScreen",
+     {.screen = QSize(120, 80), .frameOffset = QPoint(5, 3), .backgroundIndex = 1}},
+    {"OnALargerScreenTransparent",
+     {.screen = QSize(120, 80), .frameOffset = QPoint(9, 0), .transparentIndex = 1}},
+    // The frame reaching past the screen's edges is cut there.
+    {"PastTheScreen", {.screen = QSize(30, 20), .frameOffset = QPoint(4, 2)}},
+};
+
+class GifReferenceTest : public testing::TestWithParam<GifCase> {};
+
+TEST_P(GifReferenceTest, ShowsWhatGiflibDecodesOfTheFirstFrame) {
+    const GifCase& c = GetParam();
+    TempFolder folder;
+    for (const Size size : Sizes) {
+        for (const Content content : Contents) {
+            const QImage first = picturetest::tablePicture(content, size.width, size.height);
+            std::vector<QImage> frames = {first};
+            if (c.animated) {
+                frames.push_back(first.mirrored(true, true));
+                frames.push_back(testsupport::solidImage(size.width, size.height, Qt::blue));
+            }
+            const std::string bytes = testsupport::encodeGif(frames, c.options);
+            const std::string path = folder.write("picture.gif", bytes);
+            const QImage reference = picturetest::giflibDecode(bytes);
+            expectShownAsReference(path, reference, describe(size, content));
+            // Qt's reader, which showed them until now, agrees.
+            EXPECT_EQ(firstDifference(picturetest::qtReaderDecode(bytes, "gif"), reference), "")
+                << describe(size, content);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GifReferenceTest, testing::ValuesIn(GifCases),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+// Qt's reader put the rows of an interlaced frame of three or four rows in the wrong places (it
+// skipped the second pass wrongly and wrote one row twice); they show as giflib decodes them.
+TEST(GifReferenceTest, InterlacedFramesOfThreeOrFourRowsShowTheirRowsInPlace) {
+    TempFolder folder;
+    for (const int height : {3, 4}) {
+        const QImage source = picturetest::tablePicture(Content::Noise, 9, height);
+        const std::string bytes = testsupport::encodeGif({source}, {.interlaced = true});
+        const QImage reference = picturetest::giflibDecode(bytes);
+        EXPECT_EQ(firstDifference(reference, source.convertToFormat(QImage::Format_RGB32)), "");
+        expectShownAsReference(folder.write("short.gif", bytes), reference,
+                               std::to_string(height) + " rows");
+        EXPECT_NE(firstDifference(picturetest::qtReaderDecode(bytes, "gif"), reference), "")
+            << "Qt's reader places these rows right after all";
+    }
+}
+
+} // namespace
