@@ -90,14 +90,15 @@ std::string PosixFileServices::fileTimeText(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         throw FileError(errorText("cannot read the time of", path));
     }
-    std::tm local{};
-    if (::localtime_r(&status.st_mtime, &local) == nullptr) {
+    // In UTC, not local time: where the clock goes back, local time passes one hour twice, and
+    // texts of that hour would order the files wrongly.
+    std::tm utc{};
+    if (::gmtime_r(&status.st_mtime, &utc) == nullptr) {
         throw FileError("the time of " + path + " is out of range");
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday,
-                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", utc.tm_mday, utc.tm_mon + 1,
+                  utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 
