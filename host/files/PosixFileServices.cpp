@@ -1,12 +1,11 @@
 #include "host/files/PosixFileServices.h"
 
+#include "host/files/ProgramFile.h"
 #include "host/files/Wildcard.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -41,12 +40,7 @@ struct CloseDir {
 } // namespace
 
 std::string PosixFileServices::programFolder() {
-    std::unique_ptr<char, decltype(&::free)> resolved(::realpath("/proc/self/exe", nullptr),
-                                                      &::free);
-    if (!resolved) {
-        throw FileError(errorText("cannot resolve", "/proc/self/exe"));
-    }
-    std::string path(resolved.get());
+    const std::string path = programFilePath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         throw FileError("program path " + path + " is not absolute");
