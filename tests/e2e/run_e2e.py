@@ -25,6 +25,7 @@ import cases_displays  # noqa: E402,F401
 import cases_navigation  # noqa: E402,F401
 import cases_picture_fit  # noqa: E402,F401
 import cases_startup  # noqa: E402,F401
+import cases_stick  # noqa: E402,F401
 import cases_window  # noqa: E402,F401
 import cases_window_managers  # noqa: E402,F401
 import cases_writes_nothing  # noqa: E402,F401
