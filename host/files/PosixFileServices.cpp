@@ -29,7 +29,7 @@ bool isRegularFile(const std::string& folder, const dirent& entry) {
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
         return false;
     }
-    struct stat status {};
+    struct stat status{};
     return ::stat((folder + entry.d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -80,7 +80,7 @@ std::string PosixFileServices::listNext() {
 }
 
 std::string PosixFileServices::fileTimeText(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     if (::stat(path.c_str(), &status) != 0) {
         throw FileError(errorText("cannot read the time of", path));
     }

@@ -40,7 +40,7 @@ struct BmpHeaders {
 
     static BmpHeaders of(int fd) {
         BmpHeaders headers{};
-        struct stat status {};
+        struct stat status{};
         const ssize_t got = ::pread(fd, headers.bytes, sizeof headers.bytes, 0);
         headers.size = got > 0 ? static_cast<std::size_t>(got) : 0;
         headers.fileSize =
