@@ -1,11 +1,12 @@
-# Front door of the project. `make test` and `make demo` do all the set-up on a fresh Debian 12 machine.
+# Front door of the project. `make test` and `make demo` do all the set-up on a fresh Debian 12 or 13
+# machine.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 CMAKE_FLAGS ?=
 PEERS_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo format clean
+.PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo package format clean
 
 all: build
 
@@ -52,8 +53,14 @@ demo: deps
 	$(MAKE) build
 	scripts/demo $(BUILD_DIR)
 
+# The Debian package, $(BUILD_DIR)/lumenkranz_<version>_<architecture>.deb, from the Release build;
+# scripts/check-package installs it in a fresh minimal Debian and shows pictures with it.
+package: deps
+	$(MAKE) build
+	cmake --build $(BUILD_DIR) --target package
+
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	scripts/check-format --fix
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

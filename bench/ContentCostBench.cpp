@@ -63,7 +63,7 @@ Files& files() {
     return made;
 }
 
-void BM_Load(benchmark::State& state, const std::string Files::*file) {
+void BM_Load(benchmark::State& state, const std::string Files::* file) {
     const std::string& path = files().*file;
     host::FilePictureLoader loader;
     double peakAbove = 0;

@@ -32,7 +32,10 @@ bool KeyRepeatBatch::counts(bool autoRepeat, std::uint64_t timestamp, std::int64
 }
 
 void KeyRepeatBatch::handled(std::int64_t now) {
-    lastEnd_ = now - *offset_;
+    // Before the first key has been counted the clocks are not tied yet, and nothing waits.
+    if (offset_) {
+        lastEnd_ = now - *offset_;
+    }
 }
 
 } // namespace viewer

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace host {
@@ -30,10 +31,8 @@ class KeptTransforms {
             return kept.source == source.fingerprint() && kept.target == target.fingerprint();
         });
         if (found != kept_.end()) {
-            Kept hit = *found;
-            kept_.erase(found);
-            kept_.push_front(hit);
-            return hit.transform;
+            std::rotate(kept_.begin(), found, std::next(found));
+            return kept_.front().transform;
         }
         // Built under the lock, so that two threads asking for the same pair build it once.
         Kept built{source.fingerprint(), target.fingerprint(),

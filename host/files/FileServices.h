@@ -31,7 +31,8 @@ class FileServices {
     // The next name of the running listing, or an empty text when it is exhausted.
     virtual std::string listNext() = 0;
 
-    // The modification time of `path` in local time as "dd.mm.yyyy hh:mm:ss".
+    // The modification time of `path` in UTC as "dd.mm.yyyy hh:mm:ss", so that the texts order
+    // as the times do, also across a change of the local clock.
     // Throws FileError when the file cannot be queried.
     virtual std::string fileTimeText(const std::string& path) = 0;
 };

@@ -1,12 +1,11 @@
 #include "host/files/PosixFileServices.h"
 
+#include "host/files/ProgramFile.h"
 #include "host/files/Wildcard.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -30,7 +29,7 @@ bool isRegularFile(const std::string& folder, const dirent& entry) {
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
         return false;
     }
-    struct stat status {};
+    struct stat status{};
     return ::stat((folder + entry.d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -41,12 +40,7 @@ struct CloseDir {
 } // namespace
 
 std::string PosixFileServices::programFolder() {
-    std::unique_ptr<char, decltype(&::free)> resolved(::realpath("/proc/self/exe", nullptr),
-                                                      &::free);
-    if (!resolved) {
-        throw FileError(errorText("cannot resolve", "/proc/self/exe"));
-    }
-    std::string path(resolved.get());
+    const std::string path = programFilePath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         throw FileError("program path " + path + " is not absolute");
@@ -86,18 +80,19 @@ std::string PosixFileServices::listNext() {
 }
 
 std::string PosixFileServices::fileTimeText(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     if (::stat(path.c_str(), &status) != 0) {
         throw FileError(errorText("cannot read the time of", path));
     }
-    std::tm local{};
-    if (::localtime_r(&status.st_mtime, &local) == nullptr) {
+    // In UTC, not local time: where the clock goes back, local time passes one hour twice, and
+    // texts of that hour would order the files wrongly.
+    std::tm utc{};
+    if (::gmtime_r(&status.st_mtime, &utc) == nullptr) {
         throw FileError("the time of " + path + " is out of range");
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday,
-                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", utc.tm_mday, utc.tm_mon + 1,
+                  utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 

@@ -8,7 +8,8 @@
 
 namespace host {
 
-// File services on a POSIX system. The program folder comes from /proc/self/exe.
+// File services on a POSIX system. The program folder is that of the file mapped as the main
+// program (ProgramFile.h).
 class PosixFileServices final : public FileServices {
   public:
     std::string programFolder() override;

@@ -26,7 +26,7 @@ OpenedFile OpenedFile::open(const std::string& path) {
     }
     // Look before opening: opening a device can have effects of its own (a tape rewinds, a
     // terminal becomes the controlling one), so only a regular file is ever opened.
-    struct stat status {};
+    struct stat status{};
     if (::stat(path.c_str(), &status) != 0) {
         failWithErrno("cannot open", path);
     }

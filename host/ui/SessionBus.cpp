@@ -16,7 +16,7 @@ bool isSet(const char* value) {
 
 // A socket of this user's at `path`, as the D-Bus library itself requires of the user bus.
 bool isOwnSocket(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
            status.st_uid == ::geteuid();
 }

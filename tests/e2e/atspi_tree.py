@@ -32,9 +32,16 @@ def _image(accessible):
         return None
 
 
+def _role(accessible):
+    # From pyatspi's constant (ROLE_PUSH_BUTTON: "push button"), not getRoleName(): at-spi
+    # renames some roles between versions ("push button" became "button" in 2.56).
+    role = str(pyatspi.Role(int(accessible.getRole())))
+    return role.removeprefix("ROLE_").lower().replace("_", " ")
+
+
 def _node(accessible):
     return {
-        "role": accessible.getRoleName(),
+        "role": _role(accessible),
         "name": accessible.name,
         "description": accessible.description,
         "text": _text(accessible),

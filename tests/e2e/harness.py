@@ -51,13 +51,14 @@ class Harness:
             yield session
 
     @contextlib.contextmanager
-    def run(self, files, session=None, env=None):
+    def run(self, files, session=None, env=None, argv=None):
         """Starts the program of `files` on a fresh X session (or the given one), with its
-        usual environment (files.program_env) unless given another."""
+        usual environment (files.program_env) unless given another, and as its program file
+        unless given another command (argv), from the folder above the picture folder."""
         with contextlib.ExitStack() as stack:
             if session is None:
                 session = stack.enter_context(XSession(files.logs))
-            viewer = Viewer(session, files, env)
+            viewer = Viewer(session, files, env, argv)
             try:
                 yield viewer
             except Exception as failure:

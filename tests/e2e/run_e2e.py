@@ -27,6 +27,7 @@ import cases_navigation  # noqa: E402,F401
 import cases_picture_fit  # noqa: E402,F401
 import cases_primary_monitor  # noqa: E402,F401
 import cases_startup  # noqa: E402,F401
+import cases_stick  # noqa: E402,F401
 import cases_window  # noqa: E402,F401
 import cases_window_managers  # noqa: E402,F401
 import cases_writes_nothing  # noqa: E402,F401

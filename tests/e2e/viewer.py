@@ -40,12 +40,12 @@ class Palette:
 
 
 class Viewer:
-    def __init__(self, session, files, env=None):
+    def __init__(self, session, files, env=None, argv=None):
         self.session = session
         self.files = files
         env = files.program_env(session) if env is None else env
-        self.process = session.start("Lumenkranz", [str(files.program)], env,
-                                     cwd=str(files.root))
+        argv = [str(files.program)] if argv is None else argv
+        self.process = session.start("Lumenkranz", argv, env, cwd=str(files.root))
 
     # --- windows -------------------------------------------------------------------------
     def visible_windows(self, title):

@@ -1,13 +1,14 @@
 #include "host/files/PosixFileServices.h"
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -73,31 +74,30 @@ TEST(WildcardListingTest, StartingAListingEndsTheRunningOne) {
     EXPECT_EQ(files.listNext(), "");
 }
 
-TEST(FileTimeTextTest, WritesTheLocalModificationTime) {
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-
+TEST(FileTimeTextTest, WritesTheModificationTimeInUtcWhateverTheZone) {
+    struct Case {
+        std::time_t seconds;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {991'922'589, "07.06.2001 14:03:09"},   // summer time in Berlin
+        {946'684'799, "31.12.1999 23:59:59"},   // already 2000 in Berlin
+        {1'698'539'400, "29.10.2023 00:30:00"}, // 02:30 summer time, before the clock goes back
+        {1'698'542'100, "29.10.2023 01:15:00"}, // 02:15 winter time, after it went back
+    };
     TempFolder folder;
     const std::string path = folder.write("a.bmp", "x");
-    testsupport::setModificationTime(path, 991'922'589); // 7 June 2001, 14:03:09 UTC
     host::PosixFileServices files;
-    EXPECT_EQ(files.fileTimeText(path), "07.06.2001 14:03:09");
-    testsupport::setModificationTime(path, 946'684'799); // 31 December 1999, 23:59:59 UTC
-    EXPECT_EQ(files.fileTimeText(path), "31.12.1999 23:59:59");
-
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-    testsupport::setModificationTime(path, 991'922'589);
-    EXPECT_EQ(files.fileTimeText(path), "07.06.2001 16:03:09");
-
-    if (previous) {
-        ::setenv("TZ", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+        const testsupport::ScopedTimeZone timeZone(zone);
+        if (std::string_view(zone) != "UTC") {
+            ASSERT_NE(testsupport::utcOffsetAt(cases[0].seconds), 0) << zone << " is not installed";
+        }
+        for (const Case& c : cases) {
+            testsupport::setModificationTime(path, c.seconds);
+            EXPECT_EQ(files.fileTimeText(path), c.text) << zone;
+        }
     }
-    ::tzset();
 }
 
 TEST(FileTimeTextTest, AMissingFileFails) {

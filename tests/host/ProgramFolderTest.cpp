@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,22 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What `program` prints, started as `argv0` from `workingFolder`; fails the test when it does not
-// end with status 0.
-std::string outputOf(const std::string& program, const std::string& argv0,
+// What the program file `file` prints, started with `argv` from `workingFolder`; fails the test
+// when it does not end with status 0.
+std::string outputOf(const std::string& file, const std::vector<std::string>& argv,
                      const std::string& workingFolder) {
     int pipe[2];
     if (::pipe(pipe) != 0) {
         throw std::system_error(errno, std::generic_category(), "pipe");
     }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipe[1], STDOUT_FILENO);
         ::close(pipe[0]);
         ::close(pipe[1]);
         if (::chdir(workingFolder.c_str()) == 0) {
-            char* const argv[] = {const_cast<char*>(argv0.c_str()), nullptr};
-            ::execv(program.c_str(), argv);
+            ::execv(file.c_str(), args.data());
         }
         ::_exit(127);
     }
@@ -46,9 +51,26 @@ std::string outputOf(const std::string& program, const std::string& argv0,
     ::close(pipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << program << " ended with " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << file << " ended with " << status;
     return output;
+}
+
+// The dynamic loader that this test program names in its headers; the printing program is built
+// alike, so it names the same.
+std::string dynamicLoader() {
+    std::string loader;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type == PT_INTERP) {
+                    *static_cast<std::string*>(found) =
+                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                }
+            }
+            return 1; // the main program only
+        },
+        &loader);
+    return loader;
 }
 
 struct Start {
@@ -60,6 +82,9 @@ struct Start {
     const char* argv0;
     // From the temporary folder; "" for the folder itself.
     const char* workingFolder;
+    // Started as the argument of the dynamic loader, from a copy without execute bits, as from
+    // a stick mounted without them.
+    bool throughTheLoader = false;
 };
 
 class ProgramFolderTest : public testing::TestWithParam<Start> {};
@@ -79,8 +104,16 @@ TEST_P(ProgramFolderTest, IsTheFolderOfTheProgramFileWithLinksResolved) {
     const std::string program = std::string_view(start.program).starts_with("./")
                                     ? start.program
                                     : (root / start.program).string();
-    EXPECT_EQ(outputOf(program, start.argv0, (root / start.workingFolder).string()),
-              home.string() + "\n");
+    const std::string workingFolder = (root / start.workingFolder).string();
+    if (start.throughTheLoader) {
+        fs::permissions(home / "viewer",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const std::string loader = dynamicLoader();
+        EXPECT_EQ(outputOf(loader, {loader, "--argv0", start.argv0, program}, workingFolder),
+                  home.string() + "\n");
+    } else {
+        EXPECT_EQ(outputOf(program, {start.argv0}, workingFolder), home.string() + "\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Start{"ByARelativePath", "./viewer", "./viewer", "bin"},
                     // The folder comes from the program file, not from argv[0] or the working
                     // folder.
-                    Start{"WithAMisleadingName", "bin/viewer", "/usr/bin/viewer", "bin"}),
+                    Start{"WithAMisleadingName", "bin/viewer", "/usr/bin/viewer", "bin"},
+                    // /proc/self/exe names the loader here, and argv[0] is what the loader is
+                    // told.
+                    Start{"ThroughTheDynamicLoader", "Bilder 2024 (Übersicht)/viewer",
+                          "Bilder 2024 (Übersicht)/viewer", "", true},
+                    Start{"ThroughTheDynamicLoaderAndALink", "./viewer", "./viewer", "bin", true},
+                    Start{"ThroughTheDynamicLoaderWithAMisleadingName", "bin/viewer",
+                          "/usr/bin/viewer", "bin", true}),
     [](const testing::TestParamInfo<Start>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -45,10 +45,7 @@ const Sample Samples[] = {
          return testsupport::encodeBmp(
              testsupport::quadrantImage(24, 17, Qt::red, Qt::green, Qt::blue, Qt::white), 4);
      }},
-    {"Gif",
-     [] {
-         return testsupport::encodeGif({picture(), picture().mirrored()});
-     }},
+    {"Gif", [] { return testsupport::encodeGif({picture(), picture().mirrored()}); }},
 };
 
 // Loads `bytes` as a file; true when it gave a picture of the draw size, false when it failed

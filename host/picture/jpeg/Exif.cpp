@@ -58,7 +58,7 @@ class TiffBlock {
 
     // The offset of the first directory, which holds the tags of the main picture (the header
     // that open has checked holds it).
-    std::uint32_t firstDirectory() const { return *u32(4); }
+    std::uint32_t firstDirectory() const { return u32(4).value_or(0); }
 
     // The first field tagged `tag` in the directory at `directory`; nothing when the directory
     // has none or breaks off before it.
