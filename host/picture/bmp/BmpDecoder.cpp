@@ -26,7 +26,7 @@ constexpr int MaxRunLengthWidth = 65535;
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
 
 std::uint64_t sizeOf(int fd) {
-    struct stat status {};
+    struct stat status{};
     if (::fstat(fd, &status) != 0) {
         throw PictureLoadError("cannot examine the file");
     }

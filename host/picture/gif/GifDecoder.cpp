@@ -252,7 +252,7 @@ constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 } // namespace
 
 Picture decodeGif(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
-    struct stat status {};
+    struct stat status{};
     if (::fstat(fd, &status) != 0) {
         throw PictureLoadError("cannot examine the file");
     }
