@@ -116,11 +116,9 @@ def a_screen_reader_started_after_the_program_finds_it_at_once(h):
                 window = viewer.wait_window()
                 viewer.wait_colour(window, PICTURES[0].colour, palette)
                 # Let the program settle with no screen reader: it must not count on being
-                # asked at its start.
+                # asked at its start. Newer Qt joins a bus that runs from the start by itself;
+                # Qt 6.4 does not, and only the program's own watch brings it there.
                 time.sleep(1)
-                if launch_immediately:
-                    assert not _tree(session, bus), "on the accessibility bus before a screen " \
-                        "reader runs"
                 enable_screen_reader(bus)
                 first = str(files.pictures / "one.bmp")
                 _wait_tree(session, bus,

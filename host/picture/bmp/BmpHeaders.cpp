@@ -133,9 +133,12 @@ BmpHeaders readBmpHeaders(int fd, std::uint64_t fileSize) {
     }
     headers.topDown = height < 0;
     headers.bitsPerPixel = bits;
-    headers.coding = compression == BiRle8   ? BmpHeaders::Coding::Rle8
-                     : compression == BiRle4 ? BmpHeaders::Coding::Rle4
-                                             : BmpHeaders::Coding::Plain;
+    headers.coding = BmpHeaders::Coding::Plain;
+    if (compression == BiRle8) {
+        headers.coding = BmpHeaders::Coding::Rle8;
+    } else if (compression == BiRle4) {
+        headers.coding = BmpHeaders::Coding::Rle4;
+    }
     if (bytes.position() >= fileSize) {
         refuse("the file ends after its headers");
     }

@@ -75,8 +75,11 @@ void decodeRunLengths(FileBytes& bytes, const BmpHeaders& headers, BmpRowSink& s
             if (!bytes.next(index)) {
                 break;
             }
+            // With 4 bits, the high half is the first pixel's index, the low half the second's.
+            const int even = fourBits ? index >> 4 : index;
+            const int odd = fourBits ? index & 0x0F : index;
             for (int k = 0; k < b; ++k) {
-                const int value = fourBits ? ((k & 1) != 0 ? index & 0x0F : index >> 4) : index;
+                const int value = (k & 1) != 0 ? odd : even;
                 rows.put(x + k, palette[static_cast<std::size_t>(value)]);
             }
             x += b;
