@@ -1,4 +1,4 @@
-#include "host/ui/DetectableAutoRepeat.h"
+#include "host/x11/DetectableAutoRepeat.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "host/ui/TaskbarHints.h"
+#include "host/x11/TaskbarHints.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "host/colour/DisplayProfile.h"
+#include "host/x11/DisplayProfile.h"
 
-#include "host/colour/MonitorMatch.h"
-#include "host/colour/X11ProfileReader.h"
+#include "host/x11/MonitorMatch.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include <QGuiApplication>
 #include <QScreen>

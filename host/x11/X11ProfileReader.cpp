@@ -1,4 +1,4 @@
-#include "host/colour/X11ProfileReader.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include "host/colour/TransformCache.h"
 
