@@ -14,6 +14,7 @@
 #include "viewer/ImageBox.h"
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"
+#include "viewer/PlacardReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,10 +132,11 @@ void Form1::Form_Resize() {
 }
 
 void Form1::VScroll1_Change() {
+    int i = 0;
     try {
         Picture1->setStretch(false);
         // An index outside the catalogue's slots fails in BildPath itself.
-        int i = static_cast<std::int16_t>(VScroll1->value());
+        i = static_cast<std::int16_t>(VScroll1->value());
         Label1->setCaption(QFile::decodeName(QByteArray::fromStdString(Bilder.BildPath(i))));
         i = static_cast<std::int16_t>(VScroll1->value());
         // The loader decodes no more than the screen shows: the fitting below gives the picture
@@ -150,7 +152,9 @@ void Form1::VScroll1_Change() {
                 displayProfile()),
             QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
     } catch (...) {
-        // Whatever keeps the picture from being shown, the placard takes its place.
+        // Whatever keeps the picture from being shown, the placard takes its place; a developer
+        // can have the reason written out (lumenkranz.picture).
+        logPlacardReason(Bilder, i, std::current_exception());
         Picture1->setBoxWidth(Picture2->boxWidth());
         Picture1->setBoxHeight(Picture2->boxHeight());
         Picture1->setPicture(Picture2->drawnPicture(), Picture2->drawnText());
