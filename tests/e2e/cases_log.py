@@ -38,7 +38,7 @@ def the_start_and_each_placards_reason_are_written_on_request(h):
             viewer.keys("Escape")
             assert viewer.wait_exit() == 0
             lines = printed()
-            assert lines and START.fullmatch(lines[0]), f"the first line is not the start's: {lines}"
+            assert lines and START.fullmatch(lines[0]), f"no start line first: {lines}"
             placards = lines[1:]
             # Every layout shows the picture again, so the same line may come more than once.
             assert placards and set(placards) == {placards[0]}, f"after the start: {placards}"
