@@ -7,12 +7,14 @@
 #include "host/ui/QtMessageBox.h"
 #include "host/ui/ScreenReaderWatch.h"
 #include "host/ui/SessionBus.h"
+#include "host/ui/StartLog.h"
 #include "viewer/Form1.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -23,14 +25,15 @@ host::ProcessEnd end;
 
 int main(int /*argc*/, char** argv) {
     // Decided before Qt starts, which reads both from the environment.
-    host::chooseSessionBus();
-    host::chooseDisplayPlatform();
+    const std::string sessionBus = host::chooseSessionBus();
+    const host::DisplayChoice display = host::chooseDisplayPlatform();
     // The program takes no arguments: Qt gets none either, so none can change how it runs.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     host::PlatformStartGuard platformStart;
     QApplication application(qtArgc, qtArgv);
     platformStart.started();
+    host::logStartChoices(display, sessionBus);
     QApplication::setApplicationName(QStringLiteral("Lumenkranz"));
     QApplication::setApplicationVersion(QStringLiteral(LUMENKRANZ_VERSION_TEXT));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Lumenkranz.ico")));

@@ -6,8 +6,8 @@
 #include "host/colour/ColourProfile.h"
 #include "host/colour/ColourTransform.h"
 #include "host/colour/TransformCache.h"
-#include "host/colour/X11ProfileReader.h"
 #include "host/picture/FilePictureLoader.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"

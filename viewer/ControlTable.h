@@ -17,6 +17,12 @@
 // The window's procedures: Form_Load (startup), Form_Resize (layout, and minimising to advance),
 // VScroll1_Change (showing the picture), VScroll1_Scroll (dragging the thumb), Command1_Click
 // (the end), and NextBild / LastBild (one picture forward / back, wrapping around).
+//
+// The numbers keep the design's types, which is what the casts in Form1.cpp are for: picture
+// counts and indexes (BildCount, VScroll1's value and maximum) are 16-bit signed integers; sizes
+// and positions of the controls are single-precision pixels, their differences formed in double;
+// and a size becomes whole pixels (FitWidth, FitHeight, the fitting) by rounding to the nearest,
+// halves to the even one (host::floatToInt32).
 
 #include <array>
 #include <optional>

@@ -14,6 +14,7 @@
 #include "viewer/ImageBox.h"
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"
+#include "viewer/PlacardReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,8 @@ void Form1::NextBild() {
     if (v == m) {
         VScroll1->setValue(1);
     } else {
+        // The value is read again rather than v reused: the scroll bar is the only record of
+        // the current picture, so every use asks it afresh and a change in between is seen.
         VScroll1->setValue(static_cast<std::int16_t>(VScroll1->value() + 1));
     }
 }
@@ -82,6 +85,7 @@ void Form1::LastBild() {
     if (v == 1) {
         VScroll1->setValue(static_cast<std::int16_t>(VScroll1->maximum()));
     } else {
+        // Read again, not v reused, as in NextBild.
         VScroll1->setValue(static_cast<std::int16_t>(VScroll1->value() - 1));
     }
 }
@@ -121,6 +125,8 @@ void Form1::Form_Resize() {
         setWindowStateMaximized();
         return;
     }
+    // Each step reads the window's size and the controls' sizes afresh instead of keeping them:
+    // Label2's height, say, is the one it has at this layout.
     setTop(*Label2, static_cast<float>(double(height()) - heightOf(*Label2)));
     setHeight(*VScroll1,
               static_cast<float>(double(height()) - heightOf(*Command1) - heightOf(*Label2)));
@@ -131,11 +137,14 @@ void Form1::Form_Resize() {
 }
 
 void Form1::VScroll1_Change() {
+    int i = 0; // outside the trap, so that a placard's reason can name the picture
     try {
         Picture1->setStretch(false);
         // An index outside the catalogue's slots fails in BildPath itself.
-        int i = static_cast<std::int16_t>(VScroll1->value());
+        i = static_cast<std::int16_t>(VScroll1->value());
         Label1->setCaption(QFile::decodeName(QByteArray::fromStdString(Bilder.BildPath(i))));
+        // The value is read again for the load, not i reused: the scroll bar is the only record
+        // of the current picture, so the picture loaded is the one it names now.
         i = static_cast<std::int16_t>(VScroll1->value());
         // The loader decodes no more than the screen shows: the fitting below gives the picture
         // exactly the size this predicts from its natural size.
@@ -150,7 +159,9 @@ void Form1::VScroll1_Change() {
                 displayProfile()),
             QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
     } catch (...) {
-        // Whatever keeps the picture from being shown, the placard takes its place.
+        // Whatever keeps the picture from being shown, the placard takes its place; a developer
+        // can have the reason written out (lumenkranz.picture).
+        logPlacardReason(Bilder, i, std::current_exception());
         Picture1->setBoxWidth(Picture2->boxWidth());
         Picture1->setBoxHeight(Picture2->boxHeight());
         Picture1->setPicture(Picture2->drawnPicture(), Picture2->drawnText());

@@ -1,7 +1,7 @@
 #include "viewer/FormWindow.h"
 
-#include "host/colour/DisplayProfile.h"
-#include "host/ui/TaskbarHints.h"
+#include "host/x11/DisplayProfile.h"
+#include "host/x11/TaskbarHints.h"
 #include "viewer/FormBuilder.h"
 
 #include <QEvent>

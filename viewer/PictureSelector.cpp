@@ -1,6 +1,6 @@
 #include "viewer/PictureSelector.h"
 
-#include "host/ui/DetectableAutoRepeat.h"
+#include "host/x11/DetectableAutoRepeat.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

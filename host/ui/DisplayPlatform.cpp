@@ -68,9 +68,10 @@ DisplayChoice chooseDisplay(const char* qpaPlatform, const char* display,
     return DisplayChoice::None;
 }
 
-void chooseDisplayPlatform() {
-    switch (chooseDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                          std::getenv("WAYLAND_DISPLAY"))) {
+DisplayChoice chooseDisplayPlatform() {
+    const DisplayChoice choice = chooseDisplay(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    switch (choice) {
     case DisplayChoice::UsersPlatform:
         break;
     case DisplayChoice::X11:
@@ -85,6 +86,7 @@ void chooseDisplayPlatform() {
         std::fflush(stderr);
         std::_Exit(1);
     }
+    return choice;
 }
 
 PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(holdOrFail)) {}

@@ -15,11 +15,11 @@ enum class DisplayChoice {
 DisplayChoice chooseDisplay(const char* qpaPlatform, const char* display,
                             const char* waylandDisplay);
 
-// Sets QT_QPA_PLATFORM of this process as chooseDisplay() decides: X11 wherever an X display is
-// there, since Wayland gives a program neither a task-bar hint nor its minimised state. With no
-// display at all, says so on standard error in one line and ends the process with status 1.
-// Call before the application object exists.
-void chooseDisplayPlatform();
+// Sets QT_QPA_PLATFORM of this process as chooseDisplay() decides, and returns the choice: X11
+// wherever an X display is there, since Wayland gives a program neither a task-bar hint nor its
+// minimised state. With no display at all, says so on standard error in one line and ends the
+// process with status 1. Call before the application object exists.
+DisplayChoice chooseDisplayPlatform();
 
 // Spans the creation of the application object: should the platform fail to start (an X
 // display that cannot be reached, a missing platform plugin), the process ends with status 1

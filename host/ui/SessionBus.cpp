@@ -16,7 +16,7 @@ bool isSet(const char* value) {
 
 // A socket of this user's at `path`, as the D-Bus library itself requires of the user bus.
 bool isOwnSocket(const std::string& path) {
-    struct stat status{};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
            status.st_uid == ::geteuid();
 }
@@ -58,10 +58,11 @@ std::string sessionBusAddress(const char* userAddress, const char* runtimeDir) {
     return "disabled:";
 }
 
-void chooseSessionBus() {
-    const std::string address =
+std::string chooseSessionBus() {
+    std::string address =
         sessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return address;
 }
 
 } // namespace host

@@ -13,8 +13,8 @@ namespace host {
 std::string sessionBusAddress(const char* userAddress, const char* runtimeDir);
 
 // Sets DBUS_SESSION_BUS_ADDRESS of this process as sessionBusAddress() decides from its
-// environment. Call before the application object exists; nothing else of the environment
-// changes.
-void chooseSessionBus();
+// environment, and returns the address. Call before the application object exists; nothing else
+// of the environment changes.
+std::string chooseSessionBus();
 
 } // namespace host

@@ -1,7 +1,7 @@
-"""A run changes nothing and leaves nothing running: not the picture folder, not the home
-folder, the runtime folder or the temporary folder it is given; with no session bus address
-set, where the D-Bus library would autolaunch a bus (dbus-x11 installed), and with the user's
-own session bus."""
+"""A run changes nothing, prints nothing and leaves nothing running: not the picture folder, not
+the home folder, the runtime folder or the temporary folder it is given; with no session bus
+address set, where the D-Bus library would autolaunch a bus (dbus-x11 installed), and with the
+user's own session bus."""
 
 import shutil
 
@@ -55,6 +55,10 @@ def _a_full_run(h, bus):
             assert status == 0, f"ended with status {status}"
             changes = listing_changes(before, listing(files.watched_folders()))
             assert not changes, "the run changed files:\n" + "\n".join(changes)
+            # Not even the placard's reason: that is written only when a developer asks for it.
+            for stream in (viewer.process.stdout_path, viewer.process.stderr_path):
+                printed = stream.read_text(errors="replace")
+                assert not printed, f"the run printed to {stream.name}: {printed!r}"
             # Whatever the program started would have inherited its home folder.
             left = processes_with("HOME", str(files.home))
             assert not left, "processes of the run still running:\n" + describe_processes(left)

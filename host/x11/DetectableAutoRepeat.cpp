@@ -1,11 +1,8 @@
-#include "host/ui/DetectableAutoRepeat.h"
+#include "host/x11/DetectableAutoRepeat.h"
 
-#include <QGuiApplication>
+#include "host/x11/QtConnection.h"
+#include "host/x11/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
-
-#include <xcb/xcb.h>
 // xkb.h, a C header, names a struct member "explicit", a keyword of C++.
 #define explicit explicit_ // NOLINT(clang-diagnostic-keyword-macro)
 #include <xcb/xkb.h>
@@ -13,19 +10,8 @@
 
 namespace host {
 
-namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-} // namespace
-
 bool reportHeldKeysWithoutReleases() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return false;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtConnection();
     if (connection == nullptr) {
         return false;
     }
@@ -33,20 +19,18 @@ bool reportHeldKeysWithoutReleases() {
     if (xkb == nullptr || xkb->present == 0) {
         return false;
     }
-    const ReplyPtr<xcb_xkb_use_extension_reply_t> use(
-        xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr),
-        &std::free);
+    const auto use = owned(
+        xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr));
     if (!use || use->supported == 0) {
         return false;
     }
     // The flag holds for this program's connection only, the one Qt reads its key events from.
     constexpr std::uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    const ReplyPtr<xcb_xkb_per_client_flags_reply_t> flags(
+    const auto flags = owned(
         xcb_xkb_per_client_flags_reply(connection,
                                        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD,
                                                                 detectable, detectable, 0, 0, 0),
-                                       nullptr),
-        &std::free);
+                                       nullptr));
     return flags && (flags->value & detectable) != 0;
 }
 

@@ -1,9 +1,9 @@
-#include "host/colour/X11ProfileReader.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include "host/colour/TransformCache.h"
+#include "host/x11/XcbReply.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <xcb/xinerama.h>
@@ -11,14 +11,6 @@
 namespace host {
 
 namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
 
 // A profile is only of use for the display when pictures can be converted to it.
 std::optional<ColourProfile> displayProfileFromIcc(std::span<const std::uint8_t> icc) {

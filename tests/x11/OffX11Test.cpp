@@ -1,5 +1,5 @@
 // Off X11 there is no published display profile: the display counts as sRGB.
-#include "host/colour/DisplayProfile.h"
+#include "host/x11/DisplayProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The display's profile as colour daemons publish it on the root window of an X server.
-#include "host/colour/DisplayProfile.h"
-#include "host/colour/MonitorMatch.h"
-#include "host/colour/X11ProfileReader.h"
+#include "host/x11/DisplayProfile.h"
+#include "host/x11/MonitorMatch.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include "tests/colour/CaseName.h"
 #include "tests/colour/RootWindowPublisher.h"

@@ -1,7 +1,8 @@
-#include "host/colour/DisplayProfile.h"
+#include "host/x11/DisplayProfile.h"
 
-#include "host/colour/MonitorMatch.h"
-#include "host/colour/X11ProfileReader.h"
+#include "host/x11/MonitorMatch.h"
+#include "host/x11/QtConnection.h"
+#include "host/x11/X11ProfileReader.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -34,8 +35,7 @@ xcb_window_t defaultRoot(xcb_connection_t* connection) {
 X11ProfileReader* applicationReader() {
     static std::unique_ptr<X11ProfileReader> reader;
     if (!reader) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        xcb_connection_t* connection = qtConnection();
         const xcb_window_t root =
             connection != nullptr ? defaultRoot(connection) : xcb_window_t{XCB_WINDOW_NONE};
         if (root == XCB_WINDOW_NONE) {
@@ -56,9 +56,6 @@ QRect deviceGeometry(const QScreen& screen) {
 } // namespace
 
 ColourProfile displayProfileFor(const QScreen& screen) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return ColourProfile::srgb();
-    }
     X11ProfileReader* reader = applicationReader();
     if (reader == nullptr) {
         return ColourProfile::srgb();

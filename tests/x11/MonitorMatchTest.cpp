@@ -1,5 +1,5 @@
 // Which of the X server's monitors shows a Qt screen.
-#include "host/colour/MonitorMatch.h"
+#include "host/x11/MonitorMatch.h"
 
 #include "tests/colour/CaseName.h"
 

@@ -1,14 +1,12 @@
-#include "host/ui/TaskbarHints.h"
+#include "host/x11/TaskbarHints.h"
 
-#include <QGuiApplication>
+#include "host/x11/QtConnection.h"
+#include "host/x11/XcbReply.h"
+
 #include <QWidget>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <xcb/xcb.h>
 
 namespace host {
 
@@ -17,19 +15,14 @@ namespace {
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    const auto reply = owned(xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 } // namespace
 
 void keepOffTaskbarAndPager(QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtConnection();
     if (connection == nullptr) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "host/colour/MonitorMatch.h"
+#include "host/x11/MonitorMatch.h"
 
 #include <algorithm>
 
