@@ -44,6 +44,8 @@ void logPlacardReason(const catalogue::Catalogue& bilder, int index,
     if (!lkPicture().isInfoEnabled()) {
         return;
     }
+    // A line that cannot be made (out of memory, say) is left out; the placard is shown all the
+    // same.
     try {
         const bool inCatalogue = index >= 1 && index <= catalogue::BildLimit;
         const QString path =
@@ -52,8 +54,7 @@ void logPlacardReason(const catalogue::Catalogue& bilder, int index,
         qCInfo(lkPicture).noquote()
             << QStringLiteral("placard for picture %1 \"%2\": %3")
                    .arg(QString::number(index), path, QString::fromStdString(reasonOf(failure)));
-    } catch (...) {
-        // Only the line is lost (out of memory, say); the placard is shown all the same.
+    } catch (...) { // NOLINT(bugprone-empty-catch): only the line is lost, as said above
     }
 }
 
