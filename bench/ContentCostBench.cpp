@@ -4,7 +4,7 @@
 // what the process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
 #include "bench/ProcessMemory.h"
 #include "host/picture/FilePictureLoader.h"
-#include "tests/picture/JpegBytes.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,7 +36,7 @@ struct Files {
 
     Files() {
         const std::string small = testsupport::encodeJpeg(testsupport::photoLikeImage(32, 32, 3));
-        claim = folder.write("claim.jpg", picturetest::withFrameSize(small, 65500, 65500));
+        claim = folder.write("claim.jpg", testsupport::withFrameSize(small, 65500, 65500));
         // Bands of colour with a grain: cheap to write, not to compress away.
         const QSize big(40000, 30000);
         panorama = folder.write("panorama.jpg",
@@ -51,7 +51,7 @@ struct Files {
                                     },
                                     {.quality = 60}));
         const std::string photo = testsupport::encodeJpeg(testsupport::photoLikeImage(6000, 4000));
-        const std::size_t data = picturetest::firstScanDataOffset(photo);
+        const std::size_t data = testsupport::firstScanDataOffset(photo);
         whole = folder.write("whole.jpg", photo);
         cutAtATenth = folder.write("tenth.jpg", photo.substr(0, data + (photo.size() - data) / 10));
         cutInHalf = folder.write("half.jpg", photo.substr(0, data + (photo.size() - data) / 2));

@@ -3,13 +3,13 @@
 // decoder going on over invented blocks; a file of which nothing can be shown gets the placard,
 // however large the picture it claims; and a picture larger than the screen is reduced while
 // its rows arrive, with the same pixels as a whole decode scaled smoothly.
-#include "tests/picture/JpegBytes.h"
 #include "tests/picture/LibjpegReference.h"
 #include "tests/picture/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/ImageCompare.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -53,7 +53,7 @@ void PrintTo(const CutCase& c, std::ostream* out) {
 // The file of `c`, cut where `c` says.
 std::string cutFile(const CutCase& c) {
     const std::string whole = testsupport::encodeJpeg(photo(), c.options);
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     return whole.substr(
         0, data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * c.share));
 }
@@ -122,7 +122,7 @@ TEST(NothingRecoveredTest, AProgressiveFileShowsOnlyOnceItsFirstScanIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.progressive = true});
     const std::vector<std::size_t> scans = scanStarts(whole);
     ASSERT_GE(scans.size(), 3u);
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     const std::size_t firstScanEnd = dataEnd(whole, data);
     TempFolder folder;
     // The last byte or two may hold only the bits that pad the scan to whole bytes.
@@ -141,7 +141,7 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
          {testsupport::JpegOptions{}, testsupport::JpegOptions{.arithmetic = true},
           testsupport::JpegOptions{.restartRows = 1}}) {
         const std::string claim =
-            picturetest::withFrameSize(testsupport::encodeJpeg(small, options), 65500, 65500);
+            testsupport::withFrameSize(testsupport::encodeJpeg(small, options), 65500, 65500);
         for (const QSize drawn : {QSize(1063, 1063), QSize(0, 0), QSize(65500, 65500)}) {
             EXPECT_THROW(loadAt(folder.write("claim.jpg", claim), drawn), host::PictureLoadError)
                 << "arithmetic " << options.arithmetic << ", drawn " << drawn.width();
@@ -151,7 +151,7 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
 
 TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.arithmetic = true});
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     TempFolder folder;
     EXPECT_FALSE(shows(folder, whole.substr(0, data + 1)));
     EXPECT_FALSE(shows(folder, whole.substr(0, data + 20)));

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace picturetest {
+namespace testsupport {
 
 // Surgery on the bytes of a JPEG file, to make damaged and hostile files from sound ones.
 
@@ -21,4 +21,4 @@ std::string withLastScanRepeated(const std::string& jpeg, int extra);
 std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
                              const std::string& payload);
 
-} // namespace picturetest
+} // namespace testsupport

@@ -1,8 +1,8 @@
-#include "tests/picture/JpegBytes.h"
+#include "tests/support/JpegBytes.h"
 
 #include <stdexcept>
 
-namespace picturetest {
+namespace testsupport {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
     return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
 }
 
-} // namespace picturetest
+} // namespace testsupport
