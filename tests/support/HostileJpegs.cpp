@@ -14,11 +14,24 @@ QImage small() {
     return photoLikeImage(48, 48, 20, 7);
 }
 
+// Two rows of blocks across the largest width, in steps of a few colours: cheap to store, so that
+// a file of a few kilobytes holds its first rows of blocks whole.
+QImage strip() {
+    QImage image(LargestSide, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            row[x] = qRgb(100 + x / 8 % 3 * 20, 50, 200 - x / 80 % 5 * 10);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sampling) {
     const std::string whole =
-        encodeJpeg(small(), {.arithmetic = true, .colour = colour, .sampling = sampling});
+        encodeJpeg(strip(), {.arithmetic = true, .colour = colour, .sampling = sampling});
     return withFrameSize(whole, LargestSide, LargestSide);
 }
 
@@ -63,7 +76,7 @@ std::string scanBomb(int scans, bool arithmetic) {
 
 std::string cmykClaimWithProfile(const std::string& icc) {
     const std::string whole =
-        encodeJpeg(small(), {.colour = JpegOptions::Colour::Ycck, .iccProfile = icc});
+        encodeJpeg(strip(), {.colour = JpegOptions::Colour::Ycck, .iccProfile = icc});
     return withFrameSize(whole, LargestSide, LargestSide);
 }
 

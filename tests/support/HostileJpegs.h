@@ -7,12 +7,12 @@
 namespace testsupport {
 
 // Claims and bombs: small JPEG files that ask a decoder for far more work or memory than the
-// bytes they hold, made from sound files by surgery on their bytes. None holds anything whole of
-// the picture it claims, so each one is to be refused, at once.
+// bytes they hold, made from sound files by surgery on their bytes. Each is to be refused or shown
+// with what it holds, at once.
 
-// An arithmetic-coded picture of 48 by 48 pixels in `colour` and `sampling`, its frame claiming
-// 65500 by 65500 pixels: its data ends within the first row of blocks, where libjpeg's
-// arithmetic decoder goes on making up blocks from nothing.
+// An arithmetic-coded strip of 65500 by 16 pixels in `colour` and `sampling`, its frame claiming
+// 65500 by 65500 pixels: past its first rows of blocks, libjpeg's arithmetic decoder goes on
+// making up blocks from nothing.
 std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sampling);
 
 // A baseline picture claiming 65000 by 65000 pixels whose entropy-coded data meets a restart
@@ -27,7 +27,8 @@ std::string emptyRestartIntervalsClaim();
 // arithmetic-coded) hold a few dozen bytes each.
 std::string scanBomb(int scans, bool arithmetic);
 
-// A CMYK picture with the ICC profile `icc` embedded, claiming 65500 by 65500 pixels.
+// A CMYK (YCCK) strip of 65500 by 16 pixels with the ICC profile `icc` embedded, claiming 65500
+// by 65500 pixels.
 std::string cmykClaimWithProfile(const std::string& icc);
 
 } // namespace testsupport
