@@ -187,6 +187,51 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
     rowsAdded_ += count;
 }
 
+void RowReducer::addRepeatedRows(const uchar* row, int count) {
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
+        throw std::logic_error("RowReducer: more rows than the source has");
+    }
+    if (count == 0) {
+        return;
+    }
+    reduceRowsHorizontally<1>(row, 0);
+    // The source rows the run covers, and the weight each open output row takes of them all: the
+    // sum of what it takes of each, as the rows are equal.
+    const bool topFirst = order_ == RowOrder::TopFirst;
+    const int first = topFirst ? rowsAdded_ : sourceSize_.height() - rowsAdded_ - count;
+    const int last = first + count - 1;
+    const int outputRows = image_.height();
+    const int direction = topFirst ? 1 : -1;
+    for (int y = nextOutputRow_; y >= 0 && y < outputRows; y += direction) {
+        const Span span = rows_.span(y);
+        if (topFirst ? span.head > last : span.tail < first) {
+            break;
+        }
+        std::uint32_t weight = 0;
+        if (span.head >= first && span.head <= last) {
+            weight += span.headWeight;
+        }
+        if (span.tail >= first && span.tail <= last) {
+            weight += span.tailWeight;
+        }
+        const int middleFirst = std::max(first, span.head + 1);
+        const int middleLast = std::min(last, span.tail - 1);
+        if (middleLast >= middleFirst) {
+            weight += rows_.fullWeight() * static_cast<std::uint32_t>(middleLast - middleFirst + 1);
+        }
+        if (weight > 0) {
+            addToSums(0, y, weight);
+        }
+        // An output row is finished with its last source row to arrive.
+        if ((topFirst ? span.tail : span.head) >= first &&
+            (topFirst ? span.tail : span.head) <= last && y == nextOutputRow_) {
+            finishOutputRow(y);
+            nextOutputRow_ += direction;
+        }
+    }
+    rowsAdded_ += count;
+}
+
 void RowReducer::addReducedRow(int reducedRow, int sourceRow) {
     // The open output rows that this source row is part of, nearest to the finishing end first.
     const int outputRows = image_.height();

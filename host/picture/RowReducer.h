@@ -42,6 +42,10 @@ class RowReducer {
     // the lowest of the band. Throws std::logic_error beyond the source's last row.
     void addRows(const uchar* firstRow, qsizetype stride, int count);
 
+    // The next `count` rows, each of them `row`: the same pixels as addRows with `count` copies,
+    // at the cost of the output rows they reach rather than of the rows.
+    void addRepeatedRows(const uchar* row, int count);
+
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }
 

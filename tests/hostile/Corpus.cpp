@@ -228,10 +228,10 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     c.push_back(file("ProgressiveJpegCutInALaterScan", "cut-progressive.jpg",
                      cutInsideALaterScan(progressive),
                      picture(tall.size(), quarters(), 2 * Lossy)));
-    // libjpeg cannot go on past a scan header that the file cuts short, and the scans it had
-    // read are lost with the error. The same holds for a cut inside a table between scans.
+    // Cut inside a scan header: the scans before it are whole.
     c.push_back(file("ProgressiveJpegCutInAScanHeader", "cut-progressive-header.jpg",
-                     progressive.substr(0, scanHeader(progressive, 5) + 5), placard()));
+                     progressive.substr(0, scanHeader(progressive, 5) + 5),
+                     picture(tall.size(), quarters(), 2 * Lossy)));
     c.push_back(file("ArithmeticJpegCutInHalf", "cut-arithmetic.jpg",
                      cutData(jpeg({.arithmetic = true}, tall), 0.5),
                      picture(tall.size(), topQuarters(), Lossy)));
