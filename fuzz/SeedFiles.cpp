@@ -2,6 +2,7 @@
 // of each kind for the picture loader, time texts for the time key, ICC profiles of each kind
 // for the colour profile reader.
 // Usage: fuzz_seeds pictures|dates|profiles <folder>
+#include "fuzz/JpegSeeds.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/hostile/Corpus.h"
 #include "tests/support/PictureFiles.h"
@@ -54,6 +55,9 @@ void writePictures(const std::string& folder) {
     write(folder, "exif-r03.jpg", testsupport::encodeJpeg(photo, {.exifAdobeRgb = true}));
     write(folder, "tagged.bmp",
           testsupport::encodeBmpWithProfile(photo, bytesOf(colourtest::swappedRedGreenProfile())));
+    written += writeJpegSeeds([&folder](const std::string& name, const std::string& bytes) {
+        write(folder, name, bytes);
+    });
     std::printf("%d picture seeds\n", written + 10);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/hostile/Corpus.h"
 
 #include "tests/hostile/HostileBytes.h"
+#include "tests/hostile/JpegClaims.h"
 #include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 
@@ -450,6 +451,7 @@ std::vector<Sample> quarters(QColor topLeft, QColor topRight, QColor bottomLeft,
 std::vector<CorpusEntry> hostileCorpus() {
     std::vector<CorpusEntry> corpus;
     addJpegs(corpus);
+    addJpegClaims(corpus);
     addBmps(corpus);
     addGifs(corpus);
     addOthers(corpus);

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,6 +159,92 @@ TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWho
     EXPECT_FALSE(shows(folder, whole.substr(0, data + 20)));
     EXPECT_TRUE(shows(folder, whole.substr(0, data + (whole.size() - data) / 2)));
 }
+
+// Where a file's entropy-coded data ends before its picture does.
+enum class Ending {
+    // An end-of-image marker in the middle of the data.
+    EndOfImage,
+    // A restart marker, though the file declares no restart interval.
+    RestartWithoutInterval,
+    // A restart marker that is not the one due (the file has one each row of blocks).
+    RestartNotDue,
+    // Another marker: a Huffman table's.
+    OtherMarker,
+};
+
+struct EndingCase {
+    const char* label;
+    testsupport::JpegOptions options;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// `whole` with its data ended half-way by `ending`, and where that is.
+std::pair<std::string, std::size_t> endedHalfWay(const std::string& whole, Ending ending) {
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
+    std::size_t at = data + (whole.size() - data) / 2;
+    if (ending == Ending::RestartNotDue) {
+        // The first restart marker from half-way on gets a number three further on.
+        at = whole.find("\xFF", at);
+        while (at != std::string::npos &&
+               (static_cast<unsigned char>(whole[at + 1]) & 0xF8) != 0xD0) {
+            at = whole.find("\xFF", at + 1);
+        }
+        std::string bytes = whole;
+        bytes[at + 1] = static_cast<char>(0xD0 + ((bytes[at + 1] - 0xD0 + 3) & 7));
+        return {bytes, at};
+    }
+    while (static_cast<unsigned char>(whole[at - 1]) == 0xFF) {
+        ++at;
+    }
+    const char* marker = ending == Ending::EndOfImage               ? "\xFF\xD9"
+                         : ending == Ending::RestartWithoutInterval ? "\xFF\xD0"
+                                                                    : "\xFF\xC4";
+    return {whole.substr(0, at) + marker + whole.substr(at), at};
+}
+
+class DataEndingTest : public testing::TestWithParam<EndingCase> {};
+
+// However the data ends, the rows above the one where it ends are the whole file's, and the
+// rest is mid grey: nothing past the end is decoded, nor taken up again after it.
+TEST_P(DataEndingTest, ShowsTheRowsAboveAndGreyBelow) {
+    const EndingCase& c = GetParam();
+    const std::string whole = testsupport::encodeJpeg(photo(), c.options);
+    const auto [ended, at] = endedHalfWay(whole, c.ending);
+    const std::vector<std::size_t> rowEnds = picturetest::libjpegRowEnds(whole);
+    const QImage complete = picturetest::libjpegDecode(whole);
+    const int rowsPerBlockRow = complete.height() / static_cast<int>(rowEnds.size());
+    // The rows of blocks wholly before the end, a decoder's look-ahead left aside.
+    const auto wholeRows = static_cast<int>(
+        std::upper_bound(rowEnds.begin(), rowEnds.end(), at - 8) - rowEnds.begin());
+    ASSERT_GE(wholeRows, 2);
+    TempFolder folder;
+    const host::Picture picture = loadNatural(folder.write("ended.jpg", ended));
+    ASSERT_EQ(picture.image.size(), complete.size());
+    const int top = (wholeRows - 1) * rowsPerBlockRow;
+    EXPECT_EQ(testsupport::maxChannelDifference(picture.image.copy(0, 0, complete.width(), top),
+                                                complete.copy(0, 0, complete.width(), top)),
+              0);
+    EXPECT_LE(testsupport::channelDistance(picture.image, {0, complete.height() - 1},
+                                           QColor(128, 128, 128)),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, DataEndingTest,
+    testing::Values(EndingCase{"EndOfImage", {}, Ending::EndOfImage},
+                    EndingCase{"RestartWithoutInterval", {}, Ending::RestartWithoutInterval},
+                    EndingCase{"RestartNotDue", {.restartRows = 1}, Ending::RestartNotDue},
+                    EndingCase{"OtherMarker", {}, Ending::OtherMarker},
+                    EndingCase{"ArithmeticEndOfImage", {.arithmetic = true}, Ending::EndOfImage},
+                    EndingCase{"ArithmeticRestartNotDue",
+                               {.arithmetic = true, .restartRows = 1},
+                               Ending::RestartNotDue},
+                    EndingCase{"ArithmeticOtherMarker", {.arithmetic = true}, Ending::OtherMarker}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 // Squares of colours 1000 pixels wide, with a fine grain to scale.
 void patternRow(int y, uchar* rgb, int width) {

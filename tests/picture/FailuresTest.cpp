@@ -112,8 +112,9 @@ const BadFile BadFiles[] = {
     {"JpegCutBeforeItsData", "cut.jpg", [] { return jpegCutBeforeData(0); }},
     {"JpegEndingBeforeItsData", "end.jpg", [] { return jpegCutBeforeData(0) + "\xFF\xD9"; }},
     {"JpegWithoutPixels", "zero.jpg", [] { return testsupport::withFrameSize(jpegBytes(), 0, 0); }},
-    // The coefficients of a progressive file are held whole: here 430 MB.
-    {"ProgressiveJpegTooLargeToHold", "huge.jpg",
+    // A progressive file's coefficients are held whole: 430 MB here, for the bytes of 64 by 48
+    // pixels.
+    {"ProgressiveJpegClaimingMoreThanItHolds", "huge.jpg",
      [] { return testsupport::withFrameSize(jpegBytes({.progressive = true}), 12000, 12000); }},
     {"JpegWithTooManyScans", "scans.jpg",
      [] { return testsupport::withLastScanRepeated(jpegBytes({.progressive = true}), 1500); }},
@@ -281,9 +282,6 @@ struct CutCase {
     const char* label;
     testsupport::JpegOptions options;
     double share;
-    // libjpeg fills the rows of a Huffman-coded file that are lost; an arithmetic decoder goes on
-    // decoding zeros, which gives a picture of its own.
-    bool lostRowsFilled;
 };
 
 void PrintTo(const CutCase& c, std::ostream* out) {
@@ -304,14 +302,13 @@ TEST_P(CutOffJpegTest, ShowsTheRecoveredTopPart) {
     const host::Picture picture = loadNatural(path);
     ASSERT_EQ(picture.image.size(), QSize(128, 512));
     EXPECT_LE(testsupport::channelDistance(picture.image, {64, 8}, Red), 16);
-    if (c.lostRowsFilled) {
-        EXPECT_GT(testsupport::channelDistance(picture.image, {64, 500}, Blue), 40);
-    }
+    // The rows lost are filled, not made up.
+    EXPECT_GT(testsupport::channelDistance(picture.image, {64, 500}, Blue), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CutOffJpegTest,
-                         testing::Values(CutCase{"Baseline", {}, 0.3, true},
-                                         CutCase{"Arithmetic", {.arithmetic = true}, 0.3, false}),
+                         testing::Values(CutCase{"Baseline", {}, 0.3},
+                                         CutCase{"Arithmetic", {.arithmetic = true}, 0.3}),
                          [](const auto& row) { return std::string(row.param.label); });
 
 // One byte of data holds nothing whole of the picture: the placard, not a grey picture.

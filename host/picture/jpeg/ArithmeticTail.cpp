@@ -12,14 +12,16 @@ namespace host {
 
 namespace {
 
-// Each AC coefficient, and each bit of a refinement, costs the encoder about a bit (their signs
-// and bits go at a fixed probability of one half); the decoder holds at most a few bytes read
-// ahead when it meets the end. Far more than that cannot come from a sound file's last bytes.
+// The decoder holds a few bytes read ahead when it meets the end, and its zeros give every
+// decision the encoder left to them; the ones that bring news (an AC coefficient's sign, a
+// refinement bit, a DC value that changes) come as often as a coin comes up heads: a sound
+// file's tail holds a few dozen at most. Far more news than this is made up.
 constexpr int MostNewsAfterTheEnd = 256;
 
-// A sound file's last bytes reach into the row of blocks after the one where the decoder met
-// the end, no further.
+// Nor does a sound file's tail bring news far from where the decoder met the end: past the next
+// row of blocks, and past this many MCUs in a narrow picture.
 constexpr JDIMENSION RowsOfNewsAfterTheEnd = 2;
+constexpr JDIMENSION McusOfNewsAfterTheEnd = 4096;
 
 bool isRestart(int marker) {
     return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
@@ -104,6 +106,7 @@ void ArithmeticTail::metMarker(j_decompress_ptr cinfo, JDIMENSION row) {
     const int marker = cinfo->unread_marker;
     inTail_ = true;
     tailRow_ = row;
+    tailMcu_ = mcus_;
     news_ = 0;
     quietFrom_ = row + 1;
     intervalTail_ =
@@ -111,7 +114,7 @@ void ArithmeticTail::metMarker(j_decompress_ptr cinfo, JDIMENSION row) {
     if (intervalTail_) {
         return;
     }
-    if (marker == JPEG_EOI && source_.reachedFileEnd()) {
+    if (marker == JPEG_EOI && source_.reachedFileEnd() && source_.endedInsideData()) {
         endData(cinfo, DataEnd::How::FileEnd);
     } else if (isRestart(marker) && cinfo->restart_interval != 0) {
         endData(cinfo, DataEnd::How::Marker);
@@ -139,7 +142,14 @@ void ArithmeticTail::lookForNews(j_decompress_ptr cinfo, JBLOCKROW* blocks, JDIM
         return;
     }
     quietFrom_ = row + 1;
-    if (row >= tailRow_ + RowsOfNewsAfterTheEnd || news_ > MostNewsAfterTheEnd) {
+    // The MCUs of a row of blocks: a scan of one component has as many rows of them in it as
+    // the component has samples down.
+    const JDIMENSION mcusPerRow =
+        cinfo->MCUs_per_row * static_cast<JDIMENSION>(cinfo->comps_in_scan == 1
+                                                          ? cinfo->cur_comp_info[0]->v_samp_factor
+                                                          : 1);
+    const JDIMENSION reach = std::max(RowsOfNewsAfterTheEnd * mcusPerRow, McusOfNewsAfterTheEnd);
+    if (mcus_ - tailMcu_ > reach || news_ > MostNewsAfterTheEnd) {
         endData(cinfo, DataEnd::How::MadeUp);
     }
 }

@@ -22,9 +22,9 @@ class FileSource;
 //
 // What the zeros of a sound file give is what the few bytes the decoder had read ahead hold,
 // and blocks that repeat the one before (no new DC, no AC coefficients). So the data counts as
-// made up when the decoder gives news (a block that differs) two rows of blocks or more after
-// the row where it met the end, or more news than those bytes could hold; at once where the end
-// is the file's own end, or a restart marker that is not the one due. Where the data ended,
+// made up when the decoder gives news (a block that differs) far from where it met the end, or
+// more news than a sound file's tail holds; at once where the file ends inside its data, or at a
+// restart marker that is not the one due. Where the data ended,
 // nothing more of the scan is decoded: its blocks stay empty (libjpeg's mid grey), as a Huffman
 // decoder leaves them, and a file of several scans reads no further scan.
 class ArithmeticTail {
@@ -63,12 +63,13 @@ class ArithmeticTail {
     std::array<JCOEF, MAX_COMPS_IN_SCAN> lastDc_{};
     // Its data has ended: nothing more of it is decoded.
     bool skipping_ = false;
-    // The decoder has met a marker where data would be, in iMCU row `tailRow_`: the end of a
-    // restart interval (until the restart) or of the scan's data. News seen since, and the row
-    // after the last block that brought any.
+    // The decoder has met a marker where data would be, in iMCU row `tailRow_` after `tailMcu_`
+    // MCUs: the end of a restart interval (until the restart) or of the scan's data. News seen
+    // since, and the row after the last block that brought any.
     bool inTail_ = false;
     bool intervalTail_ = false;
     JDIMENSION tailRow_ = 0;
+    JDIMENSION tailMcu_ = 0;
     int news_ = 0;
     JDIMENSION quietFrom_ = 0;
     // The MCU's blocks as they were before the decoder wrote them.

@@ -146,6 +146,7 @@ void FileSource::refill(j_decompress_ptr cinfo) {
         if (got == 0) {
             // A segment the file cuts short is never handed on: the image ends before it.
             fileEnded_ = true;
+            endedInsideData_ = place_ == Place::Data || place_ == Place::DataFF;
             if (holding()) {
                 filled_ = segmentStart_;
             }

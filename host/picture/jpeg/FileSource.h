@@ -30,6 +30,9 @@ class FileSource {
 
     // Whether the file has ended and libjpeg been given the end-of-image marker in its place.
     bool reachedFileEnd() const { return gaveEnd_; }
+    // Whether it ended inside entropy-coded data, not between or inside marker segments (after
+    // which the data before is whole).
+    bool endedInsideData() const { return endedInsideData_; }
 
     // How many bytes of the file libjpeg has taken so far.
     std::int64_t consumed() const;
@@ -68,6 +71,7 @@ class FileSource {
     std::size_t handed_ = 0;
     bool fileEnded_ = false;
     bool gaveEnd_ = false;
+    bool endedInsideData_ = false;
 
     Place place_ = Place::Markers;
     // The marker being read: its code, where its code byte lies in the buffer (held back from

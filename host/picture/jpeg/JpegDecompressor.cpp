@@ -68,6 +68,7 @@ JpegDecompressor::JpegDecompressor(int fd)
             // have its coefficients held beyond that (ScanWork).
             cinfo_.mem->max_memory_to_use = MaxPictureBytes;
             source_.install(cinfo_);
+            cinfo_.src->resync_to_restart = resync;
             AppSegments::install(cinfo_);
             work_.install(cinfo_);
         });
@@ -280,6 +281,13 @@ void JpegDecompressor::noteWarning(j_common_ptr cinfo, int level) {
 
 void JpegDecompressor::printNothing(j_common_ptr) {}
 
+// libjpeg asks this where a restart marker is due and another marker stands: the data ends
+// there, though libjpeg would take it up again after the marker.
+boolean JpegDecompressor::resync(j_decompress_ptr cinfo, int desired) {
+    reinterpret_cast<ErrorTrap*>(cinfo->err)->self->dataEndsAtMarker();
+    return jpeg_resync_to_restart(cinfo, desired);
+}
+
 // The Huffman decoder met a marker where data should be. A restart marker that is the one due
 // cuts only its restart interval short: decoding resumes after it.
 void JpegDecompressor::hitMarker() {
@@ -288,9 +296,14 @@ void JpegDecompressor::hitMarker() {
         marker == JPEG_RST0 + cinfo_.marker->next_restart_num) {
         return;
     }
+    dataEndsAtMarker();
+}
+
+void JpegDecompressor::dataEndsAtMarker() {
     DataEnd::How how = DataEnd::How::Marker;
-    if (marker == JPEG_EOI) {
-        how = source_.reachedFileEnd() ? DataEnd::How::FileEnd : DataEnd::How::ImageEnd;
+    if (cinfo_.unread_marker == JPEG_EOI) {
+        how = source_.reachedFileEnd() && source_.endedInsideData() ? DataEnd::How::FileEnd
+                                                                    : DataEnd::How::ImageEnd;
     }
     end_.reached(how, cinfo_.input_iMCU_row, cinfo_.input_scan_number);
 }

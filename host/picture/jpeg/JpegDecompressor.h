@@ -72,6 +72,7 @@ class JpegDecompressor {
     static void leaveWithError(j_common_ptr cinfo);
     static void noteWarning(j_common_ptr cinfo, int level);
     static void printNothing(j_common_ptr cinfo);
+    static boolean resync(j_decompress_ptr cinfo, int desired);
     friend void failJpegStep(j_common_ptr cinfo, const char* why);
 
     // Runs `step`, a few plain calls into libjpeg, and throws PictureLoadError when libjpeg
@@ -87,6 +88,7 @@ class JpegDecompressor {
     [[noreturn]] void failed() const;
 
     void hitMarker();
+    void dataEndsAtMarker();
     void decodeOneScan(DecodedRows& rows);
     void decodeScans(DecodedRows& rows);
     bool holdsTheBlocks() const;
