@@ -15,7 +15,7 @@ namespace {
 
 // Room for the longest marker segment held back (its code byte, length and 65533 bytes) and a
 // block read after it.
-constexpr std::size_t ReadBytes = 64 * 1024;
+constexpr std::size_t ReadBytes = std::size_t{64} * 1024;
 constexpr std::size_t Capacity = 2 * ReadBytes + 16;
 
 constexpr unsigned ScanHeader = 0xDA;

@@ -5,14 +5,13 @@
 
 namespace host {
 
-// Why JPEG goes through libjpeg directly, and not through Qt's reader (which also decodes at a
-// reduced DCT scale): so that a picture larger than the screen is reduced while its rows arrive
-// and never held whole, CMYK and YCCK files included; so that a cut file is decoded only as far
-// as its data goes and the rest filled without decoding, whatever way its data ends and whatever
-// its coding (Qt's reader cannot tell where that was); so that libjpeg's working memory is
-// capped and a progressive file's coefficients may take only what its bytes account for; and so
-// that the decoding work of a file of several scans is bounded by the bytes it holds, checked
-// before each row is decoded. See JpegDecompressor for how the data's end is found.
+// libjpeg is used directly, not through Qt's JPEG reader, because the loader needs what that
+// reader does not give: the rows as they are decoded, so that a picture larger than the screen
+// is reduced while they arrive and never held whole (CMYK and YCCK ones too, whose profile needs
+// the CMYK rows that Qt's reader turns into RGB); where a file's data ends, so that a cut or
+// claiming file is decoded only as far as its data goes and the rest filled without decoding
+// (JpegDecompressor); libjpeg's working memory capped, and a progressive file's coefficients and
+// scan work bounded by the bytes it holds, checked before each row is decoded (ScanWork).
 
 // Decodes the JPEG file open at `fd` (read from its current offset) with libjpeg, at the smallest
 // DCT scale that still covers the draw size, converts its colours from its own profile (its

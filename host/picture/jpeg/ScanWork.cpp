@@ -123,8 +123,9 @@ void ScanWork::beforeRow(j_decompress_ptr cinfo) {
             visited_ += static_cast<std::int64_t>(cinfo->MCUs_per_row) * comp.MCU_blocks;
         }
         // libjpeg clears the rows of coefficients it is about to write, so they become resident.
-        const std::int64_t reach = std::min<std::int64_t>(static_cast<std::int64_t>(row + 1) * down,
-                                                          roundedUp(comp.height_in_blocks, down));
+        const std::int64_t reach =
+            std::min<std::int64_t>(static_cast<std::int64_t>(row + 1) * down,
+                                   roundedUp(comp.height_in_blocks, comp.v_samp_factor));
         JDIMENSION& written = rowsWritten_[static_cast<std::size_t>(comp.component_index)];
         if (reach > written) {
             written_ += (reach - written) * roundedUp(comp.width_in_blocks, comp.h_samp_factor);
