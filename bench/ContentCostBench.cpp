@@ -74,6 +74,7 @@ struct Files {
     std::string cutInHalf;
     std::string arithmeticCmykClaim;
     std::string arithmeticClaim;
+    std::string arithmeticZerosClaim;
     std::string restartMarkerClaim;
     std::string emptyRestartIntervals;
     std::string scanBomb;
@@ -109,6 +110,8 @@ struct Files {
             "arithmetic-cmyk.jpg", testsupport::arithmeticClaim(Colour::Cmyk, Sampling::Default));
         arithmeticClaim = folder.write("arithmetic.jpg",
                                        testsupport::arithmeticClaim(Colour::Rgb, Sampling::S444));
+        arithmeticZerosClaim =
+            folder.write("arithmetic-zeros.jpg", testsupport::arithmeticZerosClaim());
         restartMarkerClaim = folder.write("restart.jpg", testsupport::restartMarkerClaim());
         emptyRestartIntervals =
             folder.write("empty-intervals.jpg", testsupport::emptyRestartIntervalsClaim());
@@ -199,6 +202,8 @@ BENCHMARK_CAPTURE(BM_Load, Claim65500x65500, &Files::claim)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_Load, ArithmeticCmykClaim65500x65500, &Files::arithmeticCmykClaim)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, ArithmeticClaim65500x65500At444, &Files::arithmeticClaim)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, ArithmeticZerosClaim65500x65500, &Files::arithmeticZerosClaim)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, RestartMarkerClaim65000x65000, &Files::restartMarkerClaim)
     ->Unit(benchmark::kMillisecond);

@@ -49,6 +49,7 @@ int writeJpegSeeds(
          testsupport::arithmeticClaim(Colour::Cmyk, Sampling::Default)},
         {"claim-cmyk-profile.jpg",
          testsupport::cmykClaimWithProfile(std::string(cmyk.begin(), cmyk.end()))},
+        {"claim-arithmetic-zeros.jpg", testsupport::arithmeticZerosClaim()},
         {"claim-restart.jpg", testsupport::restartMarkerClaim()},
         {"claim-empty-intervals.jpg", testsupport::emptyRestartIntervalsClaim()},
         {"bomb-scans.jpg", testsupport::scanBomb(990, false)},

@@ -28,6 +28,8 @@ void addJpegClaims(std::vector<CorpusEntry>& c) {
     c.push_back(claim("JpegArithmeticCmykClaim", "claim-arithmetic-cmyk.jpg",
                       testsupport::arithmeticClaim(Colour::Cmyk, Sampling::Default),
                       picture(largest)));
+    c.push_back(claim("JpegArithmeticZerosClaim", "claim-arithmetic-zeros.jpg",
+                      testsupport::arithmeticZerosClaim(), picture(largest)));
     // A strip of 16 pixels at 4:2:0 is a single row of blocks, in which its data ends.
     c.push_back(claim("JpegArithmeticClaimInItsFirstRow", "claim-arithmetic-420.jpg",
                       testsupport::arithmeticClaim(Colour::Rgb, Sampling::S420), placard()));

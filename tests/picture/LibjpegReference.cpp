@@ -26,16 +26,21 @@ void leave(j_common_ptr cinfo) {
 
 void quiet(j_common_ptr) {}
 
+// The first calls of every decode: `cinfo` made, reading `jpeg`, its header read.
+void readHeader(jpeg_decompress_struct& cinfo, const std::string& jpeg) {
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+}
+
 // All libjpeg calls, in a frame without objects that an error's jump would skip.
 bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, int numerator,
             bool cmyk, QImage& image) {
     if (setjmp(trap.jump) != 0) {
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    readHeader(cinfo, jpeg);
     cinfo.scale_num = static_cast<unsigned>(numerator);
     cinfo.scale_denom = 8;
     cinfo.out_color_space = cmyk                                            ? JCS_CMYK
@@ -58,10 +63,7 @@ bool rowEnds(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg,
     if (setjmp(trap.jump) != 0) {
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    readHeader(cinfo, jpeg);
     jpeg_start_decompress(&cinfo);
     row.resize(static_cast<std::size_t>(cinfo.output_width) *
                static_cast<std::size_t>(cinfo.output_components));

@@ -35,6 +35,13 @@ std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sa
     return withFrameSize(whole, LargestSide, LargestSide);
 }
 
+std::string arithmeticZerosClaim() {
+    const std::string claim =
+        arithmeticClaim(JpegOptions::Colour::Rgb, JpegOptions::Sampling::S444);
+    const std::size_t end = claim.rfind("\xFF\xD9");
+    return claim.substr(0, end) + std::string(10000, '\0') + claim.substr(end);
+}
+
 std::string restartMarkerClaim() {
     const std::string whole = encodeJpeg(small());
     // Half-way through the data, where no 0xFF stands before it to make it part of another

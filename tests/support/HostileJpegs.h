@@ -15,6 +15,10 @@ namespace testsupport {
 // making up blocks from nothing.
 std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sampling);
 
+// The arithmetic claim in 4:4:4 with ten thousand zero bytes at the end of its data: each of them
+// decodes to many thousands of blocks that repeat the one before.
+std::string arithmeticZerosClaim();
+
 // A baseline picture claiming 65000 by 65000 pixels whose entropy-coded data meets a restart
 // marker, though the file declares no restart interval.
 std::string restartMarkerClaim();

@@ -19,6 +19,9 @@ class DataEnd {
         // Another marker did: a restart marker that is not the one due, a table, a scan header.
         // Later scans of the file are still read.
         Marker,
+        // The coding went wrong (a bad arithmetic code): nothing more of the scan is decoded.
+        // Later scans are still read.
+        Broken,
         // The decoder went on to give blocks that its data cannot hold: it was making them up.
         MadeUp,
     };
@@ -37,8 +40,9 @@ class DataEnd {
     bool ended() const { return ended_; }
     JDIMENSION row() const { return row_; }
     int scan() const { return scan_; }
-    // Whether nothing of the file after the end is decoded: every end but another marker.
-    bool endsTheFile() const { return ended_ && how_ != How::Marker; }
+    // Whether nothing of the file after the end is decoded: at its end, at an end-of-image marker,
+    // or where blocks were made up.
+    bool endsTheFile() const { return ended_ && how_ != How::Marker && how_ != How::Broken; }
 
   private:
     bool ended_ = false;

@@ -20,9 +20,16 @@ bool isRestart(int marker) {
     return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
 }
 
-// A Huffman code is at least one bit long, and each block has at least two: its DC difference
-// and, at the least, its end of block.
+// How many blocks a single-scan file's data may give. A Huffman code is at least one bit long,
+// and each block has at least two: its DC difference and, at the least, its end of block; so a
+// Huffman-coded file holds at most 4 blocks a byte. Arithmetic coding has no such floor: beyond the
+// first million blocks, smooth photos scaled up to 12000x9000 and stored arithmetic-coded reach 7
+// blocks a byte, the backgrounds they come from 1; 32 is nearly five times the most. A file whose
+// data gives more is making them up (a run of zeros in an arithmetic-coded file's data, restart
+// intervals without data).
 constexpr std::int64_t MostBlocksPerHuffmanByte = 4;
+constexpr std::int64_t FreeArithmeticBlocks = std::int64_t{1} << 20;
+constexpr std::int64_t MostBlocksPerArithmeticByte = 32;
 
 // What libjpeg gives for a block without data, in the output's colour space: every component
 // 128, converted as libjpeg converts it (YCCK's colours come out inverted, 127).
@@ -153,35 +160,21 @@ void JpegDecompressor::decodeOneScan(DecodedRows& rows) {
             rows.repeat(y, lastRow.data());
             return;
         }
-        const int count = std::min({RowsPerBand, rows.roomAt(y), height - y});
-        uchar* const first = rows.rowsAt(y);
-        const qsizetype stride = rows.stride();
-        JDIMENSION got = 0;
-        trapped([this, first, stride, count, &got] {
-            JSAMPROW pointers[RowsPerBand];
-            for (int k = 0; k < count; ++k) {
-                pointers[k] = first + k * stride;
-            }
-            got = jpeg_read_scanlines(&cinfo_, pointers, static_cast<JDIMENSION>(count));
-        });
-        if (got == 0) {
-            throw PictureLoadError("no rows decoded");
-        }
-        if (!cinfo_.arith_code && !end_.ended() && !holdsTheBlocks()) {
-            // The data can hold no more blocks than this: what libjpeg gave beyond them it made
-            // up from nothing (restart intervals without data, above all).
-            const std::int64_t held = MostBlocksPerHuffmanByte * (source_.consumed() - dataStart_);
+        const int got = readRows(rows, y);
+        // A row more is let through, for the decoder's look-ahead.
+        if (const std::int64_t held = blocksHeld();
+            !end_.ended() && blocksDecoded() > held + blocksPerRow()) {
             end_.reached(DataEnd::How::MadeUp, static_cast<JDIMENSION>(held / blocksPerRow()), 1);
         }
         if (end_.ended() && end_.row() == 0) {
             throw PictureLoadError("the file ends within its first row of blocks");
         }
         if (tail_.repeatsFrom()) {
-            const uchar* last = first + (static_cast<int>(got) - 1) * stride;
+            const uchar* last = rows.rowsAt(y) + (got - 1) * rows.stride();
             lastRow.assign(last, last + rowBytes);
         }
-        rows.filled(y, static_cast<int>(got));
-        y += static_cast<int>(got);
+        rows.filled(y, got);
+        y += got;
     }
     if (y < height) {
         const std::array<uchar, 4> grey = emptyBlockPixel(cinfo_.jpeg_color_space);
@@ -199,31 +192,43 @@ void JpegDecompressor::decodeScans(DecodedRows& rows) {
     }
     const auto height = static_cast<int>(cinfo_.output_height);
     for (int y = 0; y < height;) {
-        const int count = std::min({RowsPerBand, rows.roomAt(y), height - y});
-        uchar* const first = rows.rowsAt(y);
-        const qsizetype stride = rows.stride();
-        JDIMENSION got = 0;
-        trapped([this, first, stride, count, &got] {
-            JSAMPROW pointers[RowsPerBand];
-            for (int k = 0; k < count; ++k) {
-                pointers[k] = first + k * stride;
-            }
-            got = jpeg_read_scanlines(&cinfo_, pointers, static_cast<JDIMENSION>(count));
-        });
-        if (got == 0) {
-            throw PictureLoadError("no rows decoded");
-        }
-        rows.filled(y, static_cast<int>(got));
-        y += static_cast<int>(got);
+        const int got = readRows(rows, y);
+        rows.filled(y, got);
+        y += got;
     }
 }
 
-// Whether the Huffman-coded bytes read so far can hold the blocks decoded so far, give or take
-// a row.
-bool JpegDecompressor::holdsTheBlocks() const {
-    const std::int64_t perRow = blocksPerRow();
-    const std::int64_t decoded = static_cast<std::int64_t>(cinfo_.input_iMCU_row) * perRow;
-    return decoded <= MostBlocksPerHuffmanByte * (source_.consumed() - dataStart_) + perRow;
+// Decodes the next rows, from row `y` on, into `rows`, and tells how many.
+int JpegDecompressor::readRows(DecodedRows& rows, int y) {
+    const int count =
+        std::min({RowsPerBand, rows.roomAt(y), static_cast<int>(cinfo_.output_height) - y});
+    uchar* const first = rows.rowsAt(y);
+    const qsizetype stride = rows.stride();
+    JDIMENSION got = 0;
+    trapped([this, first, stride, count, &got] {
+        JSAMPROW pointers[RowsPerBand];
+        for (int k = 0; k < count; ++k) {
+            pointers[k] = first + k * stride;
+        }
+        got = jpeg_read_scanlines(&cinfo_, pointers, static_cast<JDIMENSION>(count));
+    });
+    if (got == 0) {
+        throw PictureLoadError("no rows decoded");
+    }
+    return static_cast<int>(got);
+}
+
+// The most blocks the data read so far of a single-scan file can give.
+std::int64_t JpegDecompressor::blocksHeld() const {
+    const std::int64_t bytes = source_.consumed() - dataStart_;
+    if (cinfo_.arith_code) {
+        return FreeArithmeticBlocks + MostBlocksPerArithmeticByte * bytes;
+    }
+    return MostBlocksPerHuffmanByte * bytes;
+}
+
+std::int64_t JpegDecompressor::blocksDecoded() const {
+    return static_cast<std::int64_t>(cinfo_.input_iMCU_row) * blocksPerRow();
 }
 
 // The blocks of one iMCU row of the scan.
@@ -267,15 +272,23 @@ void JpegDecompressor::leaveWithError(j_common_ptr cinfo) {
     std::longjmp(trap.jump, 1);
 }
 
-// Warnings are counted; libjpeg recovers from them on its own. The one that says a scan's
-// Huffman-coded data ran out is where the data ended.
+// Warnings are counted; libjpeg recovers from them on its own. The ones that say a scan's
+// Huffman-coded data ran out, or its arithmetic coding went wrong, are where the data ended.
 void JpegDecompressor::noteWarning(j_common_ptr cinfo, int level) {
     if (level >= 0) {
         return;
     }
     ++cinfo->err->num_warnings;
-    if (cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
-        reinterpret_cast<ErrorTrap*>(cinfo->err)->self->hitMarker();
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    JpegDecompressor& self = *reinterpret_cast<ErrorTrap*>(cinfo->err)->self;
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        self.hitMarker();
+    } else if (cinfo->err->msg_code == JWRN_ARITH_BAD_CODE) {
+        // The arithmetic decoder gives nothing more of the scan, up to a restart.
+        self.end_.reached(DataEnd::How::Broken, self.cinfo_.input_iMCU_row,
+                          self.cinfo_.input_scan_number);
     }
 }
 

@@ -54,9 +54,9 @@ class JpegDecompressor {
     // A file of one scan is decoded only as far as its data goes: where the data ends, the
     // decoder stops and the rest of the rows are libjpeg's mid grey, made without decoding. So is
     // every way the data can end: the file's end, an end-of-image or another marker, a restart
-    // marker that is not the one due (in a file without restart intervals, any), a Huffman-coded
-    // file's bytes running short of the two bits each block takes at least, or arithmetic-coded
-    // blocks made up (ArithmeticTail). Where an arithmetic decoder's own zeros only repeat a row,
+    // marker that is not the one due (in a file without restart intervals, any), a bad
+    // arithmetic code, the bytes running short of the blocks decoded, or arithmetic-coded blocks
+    // made up (ArithmeticTail). Where an arithmetic decoder's own zeros only repeat a row,
     // that row is the rest. A file of several scans is read whole into libjpeg's coefficients
     // first, as it must be, as far as ScanWork lets it.
     void decodeInto(DecodedRows& rows);
@@ -91,7 +91,9 @@ class JpegDecompressor {
     void dataEndsAtMarker();
     void decodeOneScan(DecodedRows& rows);
     void decodeScans(DecodedRows& rows);
-    bool holdsTheBlocks() const;
+    int readRows(DecodedRows& rows, int y);
+    std::int64_t blocksHeld() const;
+    std::int64_t blocksDecoded() const;
     std::int64_t blocksPerRow() const;
     bool repeatsFrom(int y) const;
     int rowsWithData() const;
