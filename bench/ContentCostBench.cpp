@@ -162,7 +162,9 @@ void loadAndMeasure(benchmark::State& state, const std::string& path) {
     state.counters["file_KiB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
 }
 
-void BM_Load(benchmark::State& state, const std::string Files::*file) {
+// `file`: the member of Files that holds the path.
+template <class Member>
+void BM_Load(benchmark::State& state, Member file) {
     loadAndMeasure(state, files().*file);
 }
 

@@ -187,7 +187,7 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
     rowsAdded_ += count;
 }
 
-void RowReducer::addRepeatedRows(const uchar* row, int count) {
+void RowReducer::addRepeatedRow(const uchar* row, int count) {
     if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
         throw std::logic_error("RowReducer: more rows than the source has");
     }

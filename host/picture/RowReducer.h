@@ -44,7 +44,7 @@ class RowReducer {
 
     // The next `count` rows, each of them `row`: the same pixels as addRows with `count` copies,
     // at the cost of the output rows they reach rather than of the rows.
-    void addRepeatedRows(const uchar* row, int count);
+    void addRepeatedRow(const uchar* row, int count);
 
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }

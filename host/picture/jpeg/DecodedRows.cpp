@@ -111,7 +111,7 @@ void ReducedWhileDecoded::repeat(int y, const uchar* row) {
     uchar* const copy = bands_[current_].get();
     std::memcpy(copy, row, static_cast<std::size_t>(stride_));
     convert_(copy, stride_, 1);
-    reducer_.addRepeatedRows(copy, height_ - y);
+    reducer_.addRepeatedRow(copy, height_ - y);
     bandStart_ = height_;
     finishReducing();
 }
