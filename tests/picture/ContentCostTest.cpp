@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -285,6 +286,58 @@ TEST(LargePictureTest, IsReducedToTheSamePixelsAsAWholeDecodeScaledSmoothly) {
         EXPECT_LE(testsupport::channelDistance(picture.image, at, QColor(rgb[0], rgb[1], rgb[2])),
                   24)
             << square.x() << "," << square.y();
+    }
+}
+
+// What this machine has free (MemAvailable), in bytes; 0 when it does not say.
+long long availableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string field;
+    long long kilobytes = 0;
+    while (meminfo >> field >> kilobytes) {
+        if (field == "MemAvailable:") {
+            return kilobytes * 1024;
+        }
+        meminfo.ignore(64, '\n');
+    }
+    return 0;
+}
+
+// A smooth progressive photo of 12000 by 9000 pixels in under a megabyte: libjpeg holds its
+// 324 MB of coefficients, which become resident as its scans fill them, where the machine has
+// the memory free; where it has not, the placard.
+TEST(LargePictureTest, AProgressivePhotoLargerThanThePixelLimitShows) {
+    const QSize stored(12000, 9000);
+    const QImage smooth = testsupport::gradientImage(1200, 900);
+    const std::string jpeg = testsupport::encodeJpegRows(
+        stored,
+        [&smooth, &stored](int y, uchar* rgb) {
+            const auto* row = reinterpret_cast<const QRgb*>(smooth.constScanLine(y / 10));
+            for (int x = 0; x < stored.width(); ++x) {
+                rgb[3 * x] = static_cast<uchar>(qRed(row[x / 10]));
+                rgb[3 * x + 1] = static_cast<uchar>(qGreen(row[x / 10]));
+                rgb[3 * x + 2] = static_cast<uchar>(qBlue(row[x / 10]));
+            }
+        },
+        {.quality = 75, .progressive = true});
+    ASSERT_LT(jpeg.size(), std::size_t{1} << 20);
+    TempFolder folder;
+    const std::string path = folder.write("large.jpg", jpeg);
+    const QSize drawn(1417, 1063);
+    // 4:2:0: a block of 128 bytes for each 64 pixels of luminance and half a one of colour.
+    const long long coefficients = 3LL * stored.width() * stored.height();
+    if (coefficients > availableMemory() / 2) {
+        EXPECT_THROW(loadAt(path, drawn), host::PictureLoadError);
+        return;
+    }
+    const host::Picture picture = loadAt(path, drawn);
+    ASSERT_EQ(picture.naturalSize, stored);
+    ASSERT_EQ(picture.image.size(), drawn);
+    for (const QPoint at : {QPoint(100, 100), QPoint(708, 531), QPoint(1300, 1000)}) {
+        const QPoint source(at.x() * smooth.width() / drawn.width(),
+                            at.y() * smooth.height() / drawn.height());
+        EXPECT_LE(testsupport::channelDistance(picture.image, at, smooth.pixelColor(source)), 12)
+            << at.x() << "," << at.y();
     }
 }
 
