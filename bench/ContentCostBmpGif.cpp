@@ -3,28 +3,19 @@
 // 35-byte GIF, a GIF with 4 bytes of data (all the placard), and two whole files that are
 // mostly one colour. Time per load, and the peak resident memory of one load above what the
 // process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
-#include "bench/ProcessMemory.h"
-#include "host/picture/FilePictureLoader.h"
+#include "bench/LoadCost.h"
 #include "tests/support/BmpGifClaims.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 
-#include <malloc.h>
-
 namespace {
 
 const QSize Claimed(8192, 8192);
-
-// The fit area of a 1920 by 1080 window.
-QSize fittedToScreen(QSize natural) {
-    return natural.scaled(QSize(1903, 1063), Qt::KeepAspectRatio);
-}
 
 // The claims, written once on first use.
 const std::string& claimPath(const std::string& name) {
@@ -49,22 +40,7 @@ const std::string& claimPath(const std::string& name) {
 }
 
 void BM_LoadClaim(benchmark::State& state, const std::string& name) {
-    const std::string& path = claimPath(name);
-    host::FilePictureLoader loader;
-    double peakAbove = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        benchsupport::resetPeakResident();
-        const long before = benchsupport::statusKilobytes("VmRSS");
-        try {
-            benchmark::DoNotOptimize(loader.load(path, fittedToScreen));
-        } catch (const host::PictureLoadError&) {
-            // The placard: what a claim with nothing whole comes to.
-        }
-        peakAbove = std::max(
-            peakAbove, benchsupport::mebibytes(benchsupport::statusKilobytes("VmHWM") - before));
-    }
-    state.counters["peak_MiB_above_idle"] = peakAbove;
+    benchsupport::measureLoad(state, claimPath(name));
 }
 
 BENCHMARK_CAPTURE(BM_LoadClaim, BmpClaim1Bit8192Square1KB, std::string("bmp1"))

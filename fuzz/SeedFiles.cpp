@@ -3,6 +3,7 @@
 // for the colour profile reader.
 // Usage: fuzz_seeds pictures|dates|profiles <folder>
 #include "fuzz/BmpGifSeeds.h"
+#include "fuzz/JpegSeeds.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/hostile/Corpus.h"
 #include "tests/support/PictureFiles.h"
@@ -56,6 +57,9 @@ void writePictures(const std::string& folder) {
     write(folder, "tagged.bmp",
           testsupport::encodeBmpWithProfile(photo, bytesOf(colourtest::swappedRedGreenProfile())));
     written += writeBmpGifSeeds(folder);
+    written += writeJpegSeeds([&folder](const std::string& name, const std::string& bytes) {
+        write(folder, name, bytes);
+    });
     std::printf("%d picture seeds\n", written + 10);
 }
 

@@ -5,7 +5,7 @@
 #include "tests/viewer/ViewerHarness.h"
 
 #include "host/files/PosixFileServices.h"
-#include "tests/picture/JpegBytes.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "viewer/PictureSelector.h"
 
@@ -62,7 +62,7 @@ const Change Changes[] = {
     {"TruncatedInItsData",
      [](const std::string& path) {
          const std::string jpeg = testsupport::readFile(path);
-         const std::size_t data = picturetest::firstScanDataOffset(jpeg);
+         const std::size_t data = testsupport::firstScanDataOffset(jpeg);
          ::truncate(path.c_str(), static_cast<off_t>(data + (jpeg.size() - data) * 6 / 10));
      },
      hostile::picture({128, 96}, {{{0.5, 0.25}, hostile::Red}}, 16)},

@@ -2,7 +2,8 @@
 
 #include "tests/hostile/BmpGifClaims.h"
 #include "tests/hostile/HostileBytes.h"
-#include "tests/picture/JpegBytes.h"
+#include "tests/hostile/JpegClaims.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QTransform>
@@ -69,7 +70,7 @@ QImage storedFor(const QImage& upright, int orientation) {
 
 // The first `share` of the entropy-coded data of `whole`, with its headers.
 std::string cutData(const std::string& whole, double share) {
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     return whole.substr(
         0, data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * share));
 }
@@ -122,7 +123,7 @@ std::string cutInsideALaterScan(const std::string& jpeg) {
 
 // `whole` with `bytes` written over its entropy-coded data from `share` of it on.
 std::string damagedData(std::string whole, double share, const std::string& bytes) {
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     const auto at =
         data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * share);
     if (at + bytes.size() + 2 > whole.size()) {
@@ -222,7 +223,7 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     c.push_back(file("JpegCutBeforeItsData", "cut-before-data.jpg", cutData(whole, 0), placard()));
     // Nothing whole of the picture: no row of blocks.
     c.push_back(file("JpegCutAfterOneByteOfData", "cut-one-byte.jpg",
-                     whole.substr(0, picturetest::firstScanDataOffset(whole) + 1), placard()));
+                     whole.substr(0, testsupport::firstScanDataOffset(whole) + 1), placard()));
     c.push_back(file("JpegCutInHalf", "cut-half.jpg", cutData(whole, 0.5),
                      picture(tall.size(), topQuarters(), Lossy)));
     c.push_back(file("JpegWithoutItsEndMarker", "cut-no-end.jpg", whole.substr(0, whole.size() - 2),
@@ -232,10 +233,10 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     c.push_back(file("ProgressiveJpegCutInALaterScan", "cut-progressive.jpg",
                      cutInsideALaterScan(progressive),
                      picture(tall.size(), quarters(), 2 * Lossy)));
-    // libjpeg cannot go on past a scan header that the file cuts short, and the scans it had
-    // read are lost with the error. The same holds for a cut inside a table between scans.
+    // Cut inside a scan header: the scans before it are whole.
     c.push_back(file("ProgressiveJpegCutInAScanHeader", "cut-progressive-header.jpg",
-                     progressive.substr(0, scanHeader(progressive, 5) + 5), placard()));
+                     progressive.substr(0, scanHeader(progressive, 5) + 5),
+                     picture(tall.size(), quarters(), 2 * Lossy)));
     c.push_back(file("ArithmeticJpegCutInHalf", "cut-arithmetic.jpg",
                      cutData(jpeg({.arithmetic = true}, tall), 0.5),
                      picture(tall.size(), topQuarters(), Lossy)));
@@ -248,13 +249,13 @@ void addJpegs(std::vector<CorpusEntry>& c) {
     c.push_back(
         file("JpegWithABogusHuffmanTable", "bogus-table.jpg", bogusHuffmanTable(whole), placard()));
     c.push_back(
-        file("JpegWithoutPixels", "zero.jpg", picturetest::withFrameSize(whole, 0, 0), placard()));
+        file("JpegWithoutPixels", "zero.jpg", testsupport::withFrameSize(whole, 0, 0), placard()));
     // A huge claim over the data of a small picture holds nothing whole of the picture it claims.
     c.push_back(file("JpegClaimingAHugeSize", "huge-claim.jpg",
-                     picturetest::withFrameSize(whole, 65000, 65000), placard()));
+                     testsupport::withFrameSize(whole, 65000, 65000), placard()));
     // libjpeg refuses sides above 65500 pixels.
     c.push_back(file("JpegClaimingTheLargestSize", "largest-claim.jpg",
-                     picturetest::withFrameSize(whole, 65535, 65535), placard()));
+                     testsupport::withFrameSize(whole, 65535, 65535), placard()));
 }
 
 void addBmps(std::vector<CorpusEntry>& c) {
@@ -454,6 +455,7 @@ std::vector<Sample> quarters(QColor topLeft, QColor topRight, QColor bottomLeft,
 std::vector<CorpusEntry> hostileCorpus() {
     std::vector<CorpusEntry> corpus;
     addJpegs(corpus);
+    addJpegClaims(corpus);
     addBmps(corpus);
     addGifs(corpus);
     addBmpGifClaims(corpus);

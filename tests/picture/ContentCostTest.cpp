@@ -3,19 +3,22 @@
 // decoder going on over invented blocks; a file of which nothing can be shown gets the placard,
 // however large the picture it claims; and a picture larger than the screen is reduced while
 // its rows arrive, with the same pixels as a whole decode scaled smoothly.
-#include "tests/picture/JpegBytes.h"
 #include "tests/picture/LibjpegReference.h"
 #include "tests/picture/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/ImageCompare.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,7 +56,7 @@ void PrintTo(const CutCase& c, std::ostream* out) {
 // The file of `c`, cut where `c` says.
 std::string cutFile(const CutCase& c) {
     const std::string whole = testsupport::encodeJpeg(photo(), c.options);
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     return whole.substr(
         0, data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * c.share));
 }
@@ -122,7 +125,7 @@ TEST(NothingRecoveredTest, AProgressiveFileShowsOnlyOnceItsFirstScanIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.progressive = true});
     const std::vector<std::size_t> scans = scanStarts(whole);
     ASSERT_GE(scans.size(), 3u);
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     const std::size_t firstScanEnd = dataEnd(whole, data);
     TempFolder folder;
     // The last byte or two may hold only the bits that pad the scan to whole bytes.
@@ -141,7 +144,7 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
          {testsupport::JpegOptions{}, testsupport::JpegOptions{.arithmetic = true},
           testsupport::JpegOptions{.restartRows = 1}}) {
         const std::string claim =
-            picturetest::withFrameSize(testsupport::encodeJpeg(small, options), 65500, 65500);
+            testsupport::withFrameSize(testsupport::encodeJpeg(small, options), 65500, 65500);
         for (const QSize drawn : {QSize(1063, 1063), QSize(0, 0), QSize(65500, 65500)}) {
             EXPECT_THROW(loadAt(folder.write("claim.jpg", claim), drawn), host::PictureLoadError)
                 << "arithmetic " << options.arithmetic << ", drawn " << drawn.width();
@@ -151,12 +154,98 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
 
 TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.arithmetic = true});
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     TempFolder folder;
     EXPECT_FALSE(shows(folder, whole.substr(0, data + 1)));
     EXPECT_FALSE(shows(folder, whole.substr(0, data + 20)));
     EXPECT_TRUE(shows(folder, whole.substr(0, data + (whole.size() - data) / 2)));
 }
+
+// Where a file's entropy-coded data ends before its picture does.
+enum class Ending {
+    // An end-of-image marker in the middle of the data.
+    EndOfImage,
+    // A restart marker, though the file declares no restart interval.
+    RestartWithoutInterval,
+    // A restart marker that is not the one due (the file has one each row of blocks).
+    RestartNotDue,
+    // Another marker: a Huffman table's.
+    OtherMarker,
+};
+
+struct EndingCase {
+    const char* label;
+    testsupport::JpegOptions options;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// `whole` with its data ended half-way by `ending`, and where that is.
+std::pair<std::string, std::size_t> endedHalfWay(const std::string& whole, Ending ending) {
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
+    std::size_t at = data + (whole.size() - data) / 2;
+    if (ending == Ending::RestartNotDue) {
+        // The first restart marker from half-way on gets a number three further on.
+        at = whole.find("\xFF", at);
+        while (at != std::string::npos &&
+               (static_cast<unsigned char>(whole[at + 1]) & 0xF8) != 0xD0) {
+            at = whole.find("\xFF", at + 1);
+        }
+        std::string bytes = whole;
+        bytes[at + 1] = static_cast<char>(0xD0 + ((bytes[at + 1] - 0xD0 + 3) & 7));
+        return {bytes, at};
+    }
+    while (static_cast<unsigned char>(whole[at - 1]) == 0xFF) {
+        ++at;
+    }
+    const char* marker = ending == Ending::EndOfImage               ? "\xFF\xD9"
+                         : ending == Ending::RestartWithoutInterval ? "\xFF\xD0"
+                                                                    : "\xFF\xC4";
+    return {whole.substr(0, at) + marker + whole.substr(at), at};
+}
+
+class DataEndingTest : public testing::TestWithParam<EndingCase> {};
+
+// However the data ends, the rows above the one where it ends are the whole file's, and the
+// rest is mid grey: nothing past the end is decoded, nor taken up again after it.
+TEST_P(DataEndingTest, ShowsTheRowsAboveAndGreyBelow) {
+    const EndingCase& c = GetParam();
+    const std::string whole = testsupport::encodeJpeg(photo(), c.options);
+    const auto [ended, at] = endedHalfWay(whole, c.ending);
+    const std::vector<std::size_t> rowEnds = picturetest::libjpegRowEnds(whole);
+    const QImage complete = picturetest::libjpegDecode(whole);
+    const int rowsPerBlockRow = complete.height() / static_cast<int>(rowEnds.size());
+    // The rows of blocks wholly before the end, a decoder's look-ahead left aside.
+    const auto wholeRows = static_cast<int>(
+        std::upper_bound(rowEnds.begin(), rowEnds.end(), at - 8) - rowEnds.begin());
+    ASSERT_GE(wholeRows, 2);
+    TempFolder folder;
+    const host::Picture picture = loadNatural(folder.write("ended.jpg", ended));
+    ASSERT_EQ(picture.image.size(), complete.size());
+    const int top = (wholeRows - 1) * rowsPerBlockRow;
+    EXPECT_EQ(testsupport::maxChannelDifference(picture.image.copy(0, 0, complete.width(), top),
+                                                complete.copy(0, 0, complete.width(), top)),
+              0);
+    EXPECT_LE(testsupport::channelDistance(picture.image, {0, complete.height() - 1},
+                                           QColor(128, 128, 128)),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, DataEndingTest,
+    testing::Values(EndingCase{"EndOfImage", {}, Ending::EndOfImage},
+                    EndingCase{"RestartWithoutInterval", {}, Ending::RestartWithoutInterval},
+                    EndingCase{"RestartNotDue", {.restartRows = 1}, Ending::RestartNotDue},
+                    EndingCase{"OtherMarker", {}, Ending::OtherMarker},
+                    EndingCase{"ArithmeticEndOfImage", {.arithmetic = true}, Ending::EndOfImage},
+                    EndingCase{"ArithmeticRestartNotDue",
+                               {.arithmetic = true, .restartRows = 1},
+                               Ending::RestartNotDue},
+                    EndingCase{"ArithmeticOtherMarker", {.arithmetic = true}, Ending::OtherMarker}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 // Squares of colours 1000 pixels wide, with a fine grain to scale.
 void patternRow(int y, uchar* rgb, int width) {
@@ -197,6 +286,58 @@ TEST(LargePictureTest, IsReducedToTheSamePixelsAsAWholeDecodeScaledSmoothly) {
         EXPECT_LE(testsupport::channelDistance(picture.image, at, QColor(rgb[0], rgb[1], rgb[2])),
                   24)
             << square.x() << "," << square.y();
+    }
+}
+
+// What this machine has free (MemAvailable), in bytes; 0 when it does not say.
+long long availableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string field;
+    long long kilobytes = 0;
+    while (meminfo >> field >> kilobytes) {
+        if (field == "MemAvailable:") {
+            return kilobytes * 1024;
+        }
+        meminfo.ignore(64, '\n');
+    }
+    return 0;
+}
+
+// A smooth progressive photo of 12000 by 9000 pixels in under a megabyte: libjpeg holds its
+// 324 MB of coefficients, which become resident as its scans fill them, where the machine has
+// the memory free; where it has not, the placard.
+TEST(LargePictureTest, AProgressivePhotoLargerThanThePixelLimitShows) {
+    const QSize stored(12000, 9000);
+    const QImage smooth = testsupport::gradientImage(1200, 900);
+    const std::string jpeg = testsupport::encodeJpegRows(
+        stored,
+        [&smooth, &stored](int y, uchar* rgb) {
+            const auto* row = reinterpret_cast<const QRgb*>(smooth.constScanLine(y / 10));
+            for (int x = 0; x < stored.width(); ++x) {
+                rgb[3 * x] = static_cast<uchar>(qRed(row[x / 10]));
+                rgb[3 * x + 1] = static_cast<uchar>(qGreen(row[x / 10]));
+                rgb[3 * x + 2] = static_cast<uchar>(qBlue(row[x / 10]));
+            }
+        },
+        {.quality = 75, .progressive = true});
+    ASSERT_LT(jpeg.size(), std::size_t{1} << 20);
+    TempFolder folder;
+    const std::string path = folder.write("large.jpg", jpeg);
+    const QSize drawn(1417, 1063);
+    // 4:2:0: a block of 128 bytes for each 64 pixels of luminance and half a one of colour.
+    const long long coefficients = 3LL * stored.width() * stored.height();
+    if (coefficients > availableMemory() / 2) {
+        EXPECT_THROW(loadAt(path, drawn), host::PictureLoadError);
+        return;
+    }
+    const host::Picture picture = loadAt(path, drawn);
+    ASSERT_EQ(picture.naturalSize, stored);
+    ASSERT_EQ(picture.image.size(), drawn);
+    for (const QPoint at : {QPoint(100, 100), QPoint(708, 531), QPoint(1300, 1000)}) {
+        const QPoint source(at.x() * smooth.width() / drawn.width(),
+                            at.y() * smooth.height() / drawn.height());
+        EXPECT_LE(testsupport::channelDistance(picture.image, at, smooth.pixelColor(source)), 12)
+            << at.x() << "," << at.y();
     }
 }
 

@@ -1,9 +1,9 @@
 // Whatever a file's bytes, loading it either gives a picture or fails with PictureLoadError:
 // no crash, no other exception, no hang. Run under the sanitizers, these also catch reads and
 // writes out of bounds.
-#include "tests/picture/JpegBytes.h"
 #include "tests/picture/Loading.h"
 
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, DamagedFileTest, testing::ValuesIn(Samples),
 TEST(CutOffJpegTest, LoadsExactlyWhenItsFirstRowOfBlocksIsWhole) {
     const std::string whole = testsupport::encodeJpeg(picture(), {.restartRows = 1});
     const std::size_t firstRestart =
-        whole.find("\xFF\xD0", picturetest::firstScanDataOffset(whole));
+        whole.find("\xFF\xD0", testsupport::firstScanDataOffset(whole));
     ASSERT_NE(firstRestart, std::string::npos);
     TempFolder folder;
     for (std::size_t length = 0; length < whole.size(); ++length) {

@@ -1,9 +1,9 @@
 // Files that cannot be shown fail cleanly and at once, hostile ones within fixed bounds, and a
 // cut-off JPEG shows what can be recovered of it.
-#include "tests/picture/JpegBytes.h"
 #include "tests/picture/Loading.h"
 
 #include "tests/support/ImageCompare.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/LittleEndian.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
@@ -82,7 +82,7 @@ std::string jpegCutAt(std::size_t length) {
 std::string jpegCutBeforeData(std::ptrdiff_t fromDataStart) {
     const std::string jpeg = jpegBytes();
     return jpeg.substr(0, static_cast<std::size_t>(
-                              static_cast<std::ptrdiff_t>(picturetest::firstScanDataOffset(jpeg)) +
+                              static_cast<std::ptrdiff_t>(testsupport::firstScanDataOffset(jpeg)) +
                               fromDataStart));
 }
 
@@ -111,12 +111,13 @@ const BadFile BadFiles[] = {
     {"JpegCutInTheScanHeader", "cut.jpg", [] { return jpegCutBeforeData(-3); }},
     {"JpegCutBeforeItsData", "cut.jpg", [] { return jpegCutBeforeData(0); }},
     {"JpegEndingBeforeItsData", "end.jpg", [] { return jpegCutBeforeData(0) + "\xFF\xD9"; }},
-    {"JpegWithoutPixels", "zero.jpg", [] { return picturetest::withFrameSize(jpegBytes(), 0, 0); }},
-    // The coefficients of a progressive file are held whole: here 430 MB.
-    {"ProgressiveJpegTooLargeToHold", "huge.jpg",
-     [] { return picturetest::withFrameSize(jpegBytes({.progressive = true}), 12000, 12000); }},
+    {"JpegWithoutPixels", "zero.jpg", [] { return testsupport::withFrameSize(jpegBytes(), 0, 0); }},
+    // A progressive file's coefficients are held whole: 430 MB here, for the bytes of 64 by 48
+    // pixels.
+    {"ProgressiveJpegClaimingMoreThanItHolds", "huge.jpg",
+     [] { return testsupport::withFrameSize(jpegBytes({.progressive = true}), 12000, 12000); }},
     {"JpegWithTooManyScans", "scans.jpg",
-     [] { return picturetest::withLastScanRepeated(jpegBytes({.progressive = true}), 1500); }},
+     [] { return testsupport::withLastScanRepeated(jpegBytes({.progressive = true}), 1500); }},
     {"BmpWithoutPixels", "zero.bmp", [] { return bmpClaiming(0, 0); }},
     {"BmpWithoutWidth", "zero.bmp", [] { return bmpClaiming(0, 48); }},
     {"BmpWithoutHeight", "zero.bmp", [] { return bmpClaiming(64, 0); }},
@@ -150,7 +151,7 @@ TEST(PixelLimitTest, AJpegTooLargeAtItsDrawSizeFails) {
     TempFolder folder;
     // Drawn at its natural size, this one would need 16 GiB of pixels.
     const std::string path =
-        folder.write("huge.jpg", picturetest::withFrameSize(jpegBytes(), 65500, 65500));
+        folder.write("huge.jpg", testsupport::withFrameSize(jpegBytes(), 65500, 65500));
     EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
 
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GifScreenTest,
 TEST(ScanLimitTest, AFileWithManyButNotTooManyScansLoads) {
     TempFolder folder;
     const std::string path = folder.write(
-        "scans.jpg", picturetest::withLastScanRepeated(jpegBytes({.progressive = true}), 500));
+        "scans.jpg", testsupport::withLastScanRepeated(jpegBytes({.progressive = true}), 500));
     EXPECT_EQ(loadNatural(path).naturalSize, QSize(64, 48));
 }
 
@@ -280,9 +281,6 @@ struct CutCase {
     const char* label;
     testsupport::JpegOptions options;
     double share;
-    // libjpeg fills the rows of a Huffman-coded file that are lost; an arithmetic decoder goes on
-    // decoding zeros, which gives a picture of its own.
-    bool lostRowsFilled;
 };
 
 void PrintTo(const CutCase& c, std::ostream* out) {
@@ -294,7 +292,7 @@ class CutOffJpegTest : public testing::TestWithParam<CutCase> {};
 TEST_P(CutOffJpegTest, ShowsTheRecoveredTopPart) {
     const CutCase& c = GetParam();
     const std::string whole = testsupport::encodeJpeg(grainyRedOverBlue(), c.options);
-    const std::size_t data = picturetest::firstScanDataOffset(whole);
+    const std::size_t data = testsupport::firstScanDataOffset(whole);
     const auto length =
         data + static_cast<std::size_t>(static_cast<double>(whole.size() - data) * c.share);
     TempFolder folder;
@@ -303,14 +301,13 @@ TEST_P(CutOffJpegTest, ShowsTheRecoveredTopPart) {
     const host::Picture picture = loadNatural(path);
     ASSERT_EQ(picture.image.size(), QSize(128, 512));
     EXPECT_LE(testsupport::channelDistance(picture.image, {64, 8}, Red), 16);
-    if (c.lostRowsFilled) {
-        EXPECT_GT(testsupport::channelDistance(picture.image, {64, 500}, Blue), 40);
-    }
+    // The rows lost are filled, not made up.
+    EXPECT_GT(testsupport::channelDistance(picture.image, {64, 500}, Blue), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CutOffJpegTest,
-                         testing::Values(CutCase{"Baseline", {}, 0.3, true},
-                                         CutCase{"Arithmetic", {.arithmetic = true}, 0.3, false}),
+                         testing::Values(CutCase{"Baseline", {}, 0.3},
+                                         CutCase{"Arithmetic", {.arithmetic = true}, 0.3}),
                          [](const auto& row) { return std::string(row.param.label); });
 
 // One byte of data holds nothing whole of the picture: the placard, not a grey picture.
@@ -318,7 +315,7 @@ TEST(CutOffJpegTest, OneByteOfDataShowsNothing) {
     const std::string whole = testsupport::encodeJpeg(grainyRedOverBlue());
     TempFolder folder;
     const std::string path =
-        folder.write("cut.jpg", whole.substr(0, picturetest::firstScanDataOffset(whole) + 1));
+        folder.write("cut.jpg", whole.substr(0, testsupport::firstScanDataOffset(whole) + 1));
     EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
 
@@ -338,7 +335,7 @@ TEST(CutOffJpegTest, AProgressiveFileCutAfterItsFirstScansShowsACoarsePicture) {
 
 TEST(CorruptJpegTest, DamagedDataInTheMiddleStillShowsAPicture) {
     std::string jpeg = testsupport::encodeJpeg(testsupport::photoLikeImage(200, 150));
-    const std::size_t data = picturetest::firstScanDataOffset(jpeg);
+    const std::size_t data = testsupport::firstScanDataOffset(jpeg);
     for (std::size_t at = data + (jpeg.size() - data) / 2;
          at < data + (jpeg.size() - data) / 2 + 40; ++at) {
         jpeg[at] = static_cast<char>(0xA5);

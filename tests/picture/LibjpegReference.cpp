@@ -8,6 +8,7 @@
 #include <QSysInfo>
 
 #include <csetjmp>
+#include <cstddef>
 #include <stdexcept>
 
 namespace picturetest {
@@ -25,16 +26,21 @@ void leave(j_common_ptr cinfo) {
 
 void quiet(j_common_ptr) {}
 
+// The first calls of every decode: `cinfo` made, reading `jpeg`, its header read.
+void readHeader(jpeg_decompress_struct& cinfo, const std::string& jpeg) {
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+}
+
 // All libjpeg calls, in a frame without objects that an error's jump would skip.
 bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, int numerator,
             bool cmyk, QImage& image) {
     if (setjmp(trap.jump) != 0) {
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    readHeader(cinfo, jpeg);
     cinfo.scale_num = static_cast<unsigned>(numerator);
     cinfo.scale_denom = 8;
     cinfo.out_color_space = cmyk                                            ? JCS_CMYK
@@ -48,6 +54,26 @@ bool decode(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg, 
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+// `row` is the caller's, so that an error's jump skips no destructor.
+bool rowEnds(jpeg_decompress_struct& cinfo, Trap& trap, const std::string& jpeg,
+             std::vector<unsigned char>& row, std::vector<std::size_t>& ends) {
+    if (setjmp(trap.jump) != 0) {
+        return false;
+    }
+    readHeader(cinfo, jpeg);
+    jpeg_start_decompress(&cinfo);
+    row.resize(static_cast<std::size_t>(cinfo.output_width) *
+               static_cast<std::size_t>(cinfo.output_components));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows = row.data();
+        jpeg_read_scanlines(&cinfo, &rows, 1);
+        while (ends.size() < cinfo.input_iMCU_row) {
+            ends.push_back(jpeg.size() - cinfo.src->bytes_in_buffer);
+        }
+    }
     return true;
 }
 
@@ -74,6 +100,22 @@ QImage libjpegDecode(const std::string& jpeg, int numerator) {
 
 QImage libjpegDecodeCmyk(const std::string& jpeg) {
     return decoded(jpeg, 8, true);
+}
+
+std::vector<std::size_t> libjpegRowEnds(const std::string& jpeg) {
+    jpeg_decompress_struct cinfo{};
+    Trap trap{};
+    cinfo.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    trap.manager.output_message = quiet;
+    std::vector<unsigned char> row;
+    std::vector<std::size_t> ends;
+    const bool done = rowEnds(cinfo, trap, jpeg, row, ends);
+    jpeg_destroy_decompress(&cinfo);
+    if (!done) {
+        throw std::runtime_error("libjpeg cannot decode the reference picture");
+    }
+    return ends;
 }
 
 } // namespace picturetest

@@ -2,7 +2,9 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace picturetest {
 
@@ -14,5 +16,9 @@ QImage libjpegDecode(const std::string& jpeg, int numerator = 8);
 // libjpeg's CMYK of a CMYK or YCCK `jpeg` at its own size, as Adobe stores it (inverted), the
 // four bytes of each pixel in an RGB32 image's memory, C first.
 QImage libjpegDecodeCmyk(const std::string& jpeg);
+
+// For a single-scan `jpeg`: how many of its bytes libjpeg had taken once it had decoded each
+// iMCU row (row of blocks) of it, in order.
+std::vector<std::size_t> libjpegRowEnds(const std::string& jpeg);
 
 } // namespace picturetest

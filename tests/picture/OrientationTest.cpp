@@ -1,10 +1,10 @@
 // A JPEG's EXIF orientation turns the picture upright, and its natural size is the upright one.
-#include "tests/picture/JpegBytes.h"
 #include "tests/picture/Loading.h"
 
 #include "host/picture/jpeg/Exif.h"
 
 #include "tests/support/ImageCompare.h"
+#include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -85,9 +85,9 @@ TEST(ExifSegmentTest, OtherApp1SegmentsBeforeTheExifBlockAreSkipped) {
     std::string jpeg = testsupport::encodeJpeg(image, {.exifOrientation = 6});
     // An XMP packet first, and a long run of other APP1 segments.
     for (int i = 0; i < 300; ++i) {
-        jpeg = picturetest::withSegmentFirst(jpeg, 0xE1, std::string(1000, 'x'));
+        jpeg = testsupport::withSegmentFirst(jpeg, 0xE1, std::string(1000, 'x'));
     }
-    jpeg = picturetest::withSegmentFirst(jpeg, 0xE1,
+    jpeg = testsupport::withSegmentFirst(jpeg, 0xE1,
                                          std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34));
     TempFolder folder;
     const host::Picture picture = picturetest::loadNatural(folder.write("xmp.jpg", jpeg));
@@ -104,7 +104,7 @@ TEST(ExifSegmentTest, OnlyTheFirstExifBlockCounts) {
     const std::size_t length = static_cast<unsigned char>(upright[start - 2]) << 8 |
                                static_cast<unsigned char>(upright[start - 1]);
     const std::string jpeg =
-        picturetest::withSegmentFirst(turned, 0xE1, upright.substr(start, length - 2));
+        testsupport::withSegmentFirst(turned, 0xE1, upright.substr(start, length - 2));
     TempFolder folder;
     EXPECT_EQ(picturetest::loadNatural(folder.write("two.jpg", jpeg)).naturalSize, QSize(40, 20));
 }

@@ -54,6 +54,25 @@ std::vector<std::string> iccSegmentsFor(const std::string& profile, std::size_t 
     return segments;
 }
 
+// The luminance's sampling factors for `sampling`; the colour components keep one each.
+void setSampling(jpeg_compress_struct& cinfo, JpegOptions::Sampling sampling) {
+    using Sampling = JpegOptions::Sampling;
+    static constexpr struct {
+        Sampling sampling;
+        int across, down;
+    } Factors[] = {{Sampling::S444, 1, 1},
+                   {Sampling::S422, 2, 1},
+                   {Sampling::S420, 2, 2},
+                   {Sampling::S440, 1, 2},
+                   {Sampling::S411, 4, 1}};
+    for (const auto& f : Factors) {
+        if (f.sampling == sampling) {
+            cinfo.comp_info[0].h_samp_factor = f.across;
+            cinfo.comp_info[0].v_samp_factor = f.down;
+        }
+    }
+}
+
 struct EncoderState {
     jpeg_compress_struct cinfo;
     EncoderTrap trap;
@@ -75,8 +94,11 @@ bool compress(EncoderState& s, const EncoderInput& in) {
     jpeg_set_defaults(&s.cinfo);
     jpeg_set_colorspace(&s.cinfo, in.fileSpace);
     jpeg_set_quality(&s.cinfo, in.options->quality, TRUE);
+    setSampling(s.cinfo, in.options->sampling);
     s.cinfo.arith_code = in.options->arithmetic ? TRUE : FALSE;
+    s.cinfo.optimize_coding = in.options->optimised ? TRUE : FALSE;
     s.cinfo.restart_in_rows = in.options->restartRows;
+    s.cinfo.restart_interval = static_cast<unsigned>(in.options->restartBlocks);
     if (in.options->progressive) {
         jpeg_simple_progression(&s.cinfo);
     }
@@ -205,7 +227,9 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
         in.rowAt = [&rows](int y) { return rows.constScanLine(y); };
         in.components = gray ? 1 : 3;
         in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
-        in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
+        in.fileSpace = gray                                  ? JCS_GRAYSCALE
+                       : options.colour == Colour::StoredRgb ? JCS_RGB
+                                                             : JCS_YCbCr;
     }
     const std::string exif = options.exifOrientation == 0 && !options.exifAdobeRgb
                                  ? std::string()

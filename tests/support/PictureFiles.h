@@ -43,19 +43,28 @@ std::string encodeBmp(const QImage& image, int bitsPerPixel = 24);
 std::string encodeBmpWithProfile(const QImage& image, const std::string& icc);
 
 struct JpegOptions {
-    enum class Colour { Rgb, Gray, Cmyk, Ycck };
+    enum class Colour { Rgb, Gray, Cmyk, Ycck, StoredRgb };
+    // How much the luminance is sampled more finely than the colour, across by down.
+    enum class Sampling { Default, S444, S422, S420, S440, S411 };
     int quality = 90;
     bool progressive = false;
     bool arithmetic = false;
-    // Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as Adobe's
-    // programs write it.
+    // Rgb stores luminance and colour (YCbCr) made from RGB, StoredRgb the red, green and blue
+    // themselves; Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as
+    // Adobe's programs write it.
     Colour colour = Colour::Rgb;
+    // For Rgb; Default is libjpeg's 4:2:0. The other colours keep every sample.
+    Sampling sampling = Sampling::Default;
+    // Huffman tables made for the picture instead of the standard ones.
+    bool optimised = false;
     // 1 to 8: an EXIF block recording this orientation; 0: no EXIF block. `image` is stored as
     // given, so a reader has to turn it.
     int exifOrientation = 0;
     bool exifLittleEndian = false;
-    // A restart marker after every this many rows of blocks; 0: none.
+    // A restart marker after every this many rows of blocks, or after every this many blocks
+    // (MCUs); 0: none.
     int restartRows = 0;
+    int restartBlocks = 0;
     // An ICC profile to embed, in APP2 segments of at most `iccChunkBytes` of it each.
     std::string iccProfile = {};
     std::size_t iccChunkBytes = 65519;

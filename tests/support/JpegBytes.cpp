@@ -1,8 +1,9 @@
-#include "tests/picture/JpegBytes.h"
+#include "tests/support/JpegBytes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-namespace picturetest {
+namespace testsupport {
 
 namespace {
 
@@ -38,7 +39,54 @@ void put16(std::string& bytes, std::size_t at, unsigned value) {
     bytes[at + 1] = static_cast<char>(value & 0xFF);
 }
 
+std::string segment(unsigned char marker, const std::string& payload) {
+    std::string bytes = "\xFF";
+    bytes += static_cast<char>(marker);
+    bytes += "..";
+    put16(bytes, 2, static_cast<unsigned>(payload.size() + 2));
+    return bytes + payload;
+}
+
+// Where the entropy-coded data that starts at `at` ends: at the first 0xFF that is neither
+// stuffing (0xFF 0x00), a fill byte nor the start of a restart marker.
+std::size_t entropyDataEnd(const std::string& jpeg, std::size_t at) {
+    for (; at + 1 < jpeg.size(); ++at) {
+        if (byteAt(jpeg, at) != 0xFF) {
+            continue;
+        }
+        const unsigned next = byteAt(jpeg, at + 1);
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) {
+            return at;
+        }
+    }
+    return jpeg.size();
+}
+
 } // namespace
+
+std::vector<JpegMarker> jpegMarkers(const std::string& jpeg) {
+    std::vector<JpegMarker> markers;
+    std::size_t at = 0;
+    while (at + 1 < jpeg.size()) {
+        if (byteAt(jpeg, at) != 0xFF || byteAt(jpeg, at + 1) == 0xFF) {
+            ++at;
+            continue;
+        }
+        const unsigned code = byteAt(jpeg, at + 1);
+        const bool standalone =
+            code == 0xD8 || code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD7);
+        const std::size_t end = standalone || at + 3 >= jpeg.size()
+                                    ? at + 2
+                                    : std::min(jpeg.size(), at + 2 + segmentLength(jpeg, at));
+        const std::size_t dataEnd = code == 0xDA ? entropyDataEnd(jpeg, end) : end;
+        markers.push_back({code, at, end, dataEnd});
+        if (code == 0xD9) {
+            break;
+        }
+        at = dataEnd;
+    }
+    return markers;
+}
 
 std::size_t firstScanDataOffset(const std::string& jpeg) {
     const std::size_t scan = findHeaderMarker(jpeg, [](unsigned code) { return code == 0xDA; });
@@ -70,13 +118,20 @@ std::string withLastScanRepeated(const std::string& jpeg, int extra) {
     return out + "\xFF\xD9";
 }
 
-std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
-                             const std::string& payload) {
-    std::string segment = "\xFF";
-    segment += static_cast<char>(marker);
-    segment += "..";
-    put16(segment, 2, static_cast<unsigned>(payload.size() + 2));
-    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+std::string withSegmentBeforeFirstScan(const std::string& jpeg, unsigned char marker,
+                                       const std::string& payload) {
+    const std::size_t scan = findHeaderMarker(jpeg, [](unsigned code) { return code == 0xDA; });
+    return jpeg.substr(0, scan) + segment(marker, payload) + jpeg.substr(scan);
 }
 
-} // namespace picturetest
+std::string withFirstScanData(const std::string& jpeg, const std::string& data) {
+    const std::size_t begin = firstScanDataOffset(jpeg);
+    return jpeg.substr(0, begin) + data + jpeg.substr(entropyDataEnd(jpeg, begin));
+}
+
+std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
+                             const std::string& payload) {
+    return jpeg.substr(0, 2) + segment(marker, payload) + jpeg.substr(2);
+}
+
+} // namespace testsupport

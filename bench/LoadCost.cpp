@@ -1,0 +1,38 @@
+#include "bench/LoadCost.h"
+
+#include "bench/ProcessMemory.h"
+#include "host/picture/FilePictureLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <malloc.h>
+
+namespace benchsupport {
+
+QSize fittedToScreen(QSize natural) {
+    const double scale = std::min(1903.0 / natural.width(), 1063.0 / natural.height());
+    return {std::max(1, static_cast<int>(natural.width() * scale)),
+            std::max(1, static_cast<int>(natural.height() * scale))};
+}
+
+void measureLoad(benchmark::State& state, const std::string& path) {
+    host::FilePictureLoader loader;
+    double peakAbove = 0;
+    for (auto _ : state) {
+        // Memory freed earlier goes back to the system, so that the load's own shows.
+        malloc_trim(0);
+        resetPeakResident();
+        const long before = statusKilobytes("VmRSS");
+        try {
+            benchmark::DoNotOptimize(loader.load(path, fittedToScreen));
+        } catch (const host::PictureLoadError&) {
+            // The placard: what the claims and bombs must come to.
+        }
+        peakAbove = std::max(peakAbove, mebibytes(statusKilobytes("VmHWM") - before));
+    }
+    state.counters["peak_MiB_above_idle"] = peakAbove;
+    state.counters["file_KiB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
+}
+
+} // namespace benchsupport

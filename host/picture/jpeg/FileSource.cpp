@@ -1,0 +1,237 @@
+#include "host/picture/jpeg/FileSource.h"
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// Room for the longest marker segment held back (its code byte, length and 65533 bytes) and a
+// block read after it.
+constexpr std::size_t ReadBytes = std::size_t{64} * 1024;
+constexpr std::size_t Capacity = 2 * ReadBytes + 16;
+
+constexpr unsigned ScanHeader = 0xDA;
+constexpr unsigned ImageStart = 0xD8;
+constexpr unsigned Temporary = 0x01;
+
+constexpr JOCTET EndOfImage[] = {0xFF, JPEG_EOI};
+
+bool isRestart(unsigned code) {
+    return code >= JPEG_RST0 && code < JPEG_RST0 + 8;
+}
+
+// Markers without a segment after them.
+bool standsAlone(unsigned code) {
+    return code == ImageStart || code == JPEG_EOI || code == Temporary || isRestart(code);
+}
+
+void warn(j_decompress_ptr cinfo, int code) {
+    cinfo->err->msg_code = code;
+    (*cinfo->err->emit_message)(reinterpret_cast<j_common_ptr>(cinfo), -1);
+}
+
+[[noreturn]] void fail(j_decompress_ptr cinfo, int code) {
+    cinfo->err->msg_code = code;
+    (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+    // error_exit does not return; should it, nothing more can be read.
+    std::abort();
+}
+
+} // namespace
+
+FileSource::FileSource(int fd)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<JOCTET[]>(Capacity)) {
+    manager_.pub.init_source = start;
+    manager_.pub.fill_input_buffer = fill;
+    manager_.pub.skip_input_data = skip;
+    manager_.pub.resync_to_restart = jpeg_resync_to_restart;
+    manager_.pub.term_source = stop;
+    manager_.pub.next_input_byte = nullptr;
+    manager_.pub.bytes_in_buffer = 0;
+    manager_.self = this;
+}
+
+void FileSource::install(jpeg_decompress_struct& cinfo) {
+    cinfo.src = &manager_.pub;
+}
+
+std::int64_t FileSource::consumed() const {
+    if (gaveEnd_) {
+        return base_ + static_cast<std::int64_t>(filled_);
+    }
+    return base_ + static_cast<std::int64_t>(handed_ - manager_.pub.bytes_in_buffer);
+}
+
+bool FileSource::dataFollows(j_decompress_ptr cinfo) {
+    if (manager_.pub.bytes_in_buffer == 0) {
+        refill(cinfo);
+    }
+    if (gaveEnd_) {
+        return false;
+    }
+    const JOCTET* next = manager_.pub.next_input_byte;
+    return manager_.pub.bytes_in_buffer < 2 || next[0] != 0xFF || next[1] != JPEG_EOI;
+}
+
+FileSource& FileSource::of(j_decompress_ptr cinfo) {
+    // The manager is a standard-layout struct whose first member libjpeg holds.
+    return *reinterpret_cast<Manager*>(cinfo->src)->self;
+}
+
+void FileSource::start(j_decompress_ptr) {}
+
+boolean FileSource::fill(j_decompress_ptr cinfo) {
+    of(cinfo).refill(cinfo);
+    return TRUE;
+}
+
+void FileSource::skip(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr& source = *cinfo->src;
+    if (count <= 0) {
+        return;
+    }
+    while (static_cast<size_t>(count) > source.bytes_in_buffer) {
+        count -= static_cast<long>(source.bytes_in_buffer);
+        source.bytes_in_buffer = 0;
+        of(cinfo).refill(cinfo);
+    }
+    source.next_input_byte += count;
+    source.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void FileSource::stop(j_decompress_ptr) {}
+
+void FileSource::refill(j_decompress_ptr cinfo) {
+    // libjpeg asks for more only once it has taken all it was handed.
+    if (handed_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + handed_, filled_ - handed_);
+        filled_ -= handed_;
+        base_ += static_cast<std::int64_t>(handed_);
+        if (holding()) {
+            segmentStart_ -= handed_;
+        }
+        handed_ = 0;
+    }
+    for (;;) {
+        const std::size_t releasable = holding() ? segmentStart_ : filled_;
+        if (releasable > 0) {
+            manager_.pub.next_input_byte = buffer_.get();
+            manager_.pub.bytes_in_buffer = releasable;
+            handed_ = releasable;
+            return;
+        }
+        if (fileEnded_) {
+            // Premature end: warn as libjpeg's own sources do, and end the image here.
+            gaveEnd_ = true;
+            manager_.pub.next_input_byte = EndOfImage;
+            manager_.pub.bytes_in_buffer = sizeof EndOfImage;
+            warn(cinfo, JWRN_JPEG_EOF);
+            return;
+        }
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, buffer_.get() + filled_, std::min(ReadBytes, Capacity - filled_));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            fail(cinfo, JERR_FILE_READ);
+        }
+        if (got == 0) {
+            // A segment the file cuts short is never handed on: the image ends before it.
+            fileEnded_ = true;
+            endedInsideData_ = place_ == Place::Data || place_ == Place::DataFF;
+            if (holding()) {
+                filled_ = segmentStart_;
+            }
+            place_ = Place::Done;
+            continue;
+        }
+        const std::size_t from = filled_;
+        filled_ += static_cast<std::size_t>(got);
+        follow(from);
+    }
+}
+
+void FileSource::follow(std::size_t from) {
+    const JOCTET* bytes = buffer_.get();
+    std::size_t at = from;
+    while (at < filled_) {
+        switch (place_) {
+        case Place::Markers:
+        case Place::Data: {
+            const void* mark = std::memchr(bytes + at, 0xFF, filled_ - at);
+            if (mark == nullptr) {
+                at = filled_;
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes) + 1;
+            place_ = place_ == Place::Data ? Place::DataFF : Place::MarkerCode;
+            break;
+        }
+        case Place::MarkerCode:
+        case Place::DataFF: {
+            const bool inData = place_ == Place::DataFF;
+            const unsigned code = bytes[at];
+            // Fill bytes before a marker; a stuffed zero, or a restart marker inside the data.
+            if (code != 0xFF) {
+                if (code == 0x00 || (inData && isRestart(code))) {
+                    place_ = inData ? Place::Data : Place::Markers;
+                } else {
+                    beginMarker(at);
+                }
+            }
+            ++at;
+            break;
+        }
+        case Place::Length:
+            length_ = length_ << 8 | bytes[at];
+            ++at;
+            if (++lengthBytesRead_ == 2) {
+                // The length counts its own two bytes.
+                remaining_ = length_ > 2 ? length_ - 2 : 0;
+                place_ = Place::Segment;
+                if (remaining_ == 0) {
+                    endSegment();
+                }
+            }
+            break;
+        case Place::Segment: {
+            const std::size_t take = std::min(remaining_, filled_ - at);
+            at += take;
+            remaining_ -= take;
+            if (remaining_ == 0) {
+                endSegment();
+            }
+            break;
+        }
+        case Place::Done:
+            at = filled_;
+            break;
+        }
+    }
+}
+
+void FileSource::beginMarker(std::size_t at) {
+    code_ = buffer_[at];
+    segmentStart_ = at;
+    if (standsAlone(code_)) {
+        place_ = code_ == JPEG_EOI ? Place::Done : Place::Markers;
+        return;
+    }
+    place_ = Place::Length;
+    lengthBytesRead_ = 0;
+    length_ = 0;
+}
+
+void FileSource::endSegment() {
+    place_ = code_ == ScanHeader ? Place::Data : Place::Markers;
+}
+
+} // namespace host

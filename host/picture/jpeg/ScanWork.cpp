@@ -1,0 +1,148 @@
+#include "host/picture/jpeg/ScanWork.h"
+
+#include "host/picture/PictureLimits.h"
+#include "host/picture/jpeg/ArithmeticTail.h"
+#include "host/picture/jpeg/FileSource.h"
+#include "host/picture/jpeg/LibjpegHooks.h"
+
+#include <jpegint.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// The bounds, derived from real photos: Debian's desktop backgrounds (mate-backgrounds,
+// plasma-workspace-wallpapers: 187 files up to 5640x3172), each as it is and made progressive and
+// arithmetic-coded progressive with jpegtran, and photos of theirs scaled up smoothly to 12000x9000
+// (4:2:0) and 8000x6000 (4:4:4) and stored progressive at qualities 10 to 85, as small as 410 KB.
+// Counted before each row of blocks, against the bytes read up to that row.
+//
+// Blocks visited, over all scans: any file may have a picture of about a megapixel decoded in
+// full; beyond that, the most the photos reach at any point is 86 blocks a byte (28 over a whole
+// file), arithmetic-coded and smooth; 256 leaves three times that.
+constexpr std::int64_t FreeVisits = std::int64_t{1} << 20;
+constexpr std::int64_t VisitsPerByte = 256;
+
+// Blocks whose coefficients have been written, so made resident: any file may hold 8 MiB of them.
+// Beyond that, a Huffman-coded scan spends at least one bit on each block it brings in (its DC
+// code), so a sound file never writes more than 8 blocks a byte: 16 is twice that. Arithmetic
+// coding has no such floor; the smoothest photos reach 31 blocks a byte: 128 is four times that.
+constexpr std::int64_t FreeBlocksWritten = std::int64_t{1} << 16;
+constexpr std::int64_t BlocksWrittenPerHuffmanByte = 16;
+constexpr std::int64_t BlocksWrittenPerArithmeticByte = 128;
+
+// Each scan is a pass over the picture; real photos have about ten.
+constexpr int MostScans = 1000;
+
+// Of the memory that this machine has free, the share a picture's coefficients may take, so that
+// showing one never drives it into swap.
+constexpr std::int64_t ShareOfFreeMemory = 2;
+
+std::int64_t roundedUp(JDIMENSION length, int multiple) {
+    const auto m = static_cast<std::int64_t>(multiple);
+    return (static_cast<std::int64_t>(length) + m - 1) / m * m;
+}
+
+// What this machine has free for a new allocation without swapping (MemAvailable), in bytes.
+std::int64_t availableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string field;
+    std::int64_t kilobytes = 0;
+    while (meminfo >> field >> kilobytes) {
+        if (field == "MemAvailable:") {
+            return kilobytes * 1024;
+        }
+        meminfo.ignore(64, '\n');
+    }
+    // Without the kernel's estimate: the memory not in use at all.
+    return static_cast<std::int64_t>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+void ScanWork::install(jpeg_decompress_struct& cinfo) {
+    monitor_.pub.progress_monitor = check;
+    monitor_.self = this;
+    cinfo.progress = &monitor_.pub;
+}
+
+void ScanWork::allowCoefficients(jpeg_decompress_struct& cinfo) {
+    std::int64_t bytes = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const jpeg_component_info& comp = cinfo.comp_info[ci];
+        bytes += roundedUp(comp.width_in_blocks, comp.h_samp_factor) *
+                 roundedUp(comp.height_in_blocks, comp.v_samp_factor) *
+                 static_cast<std::int64_t>(sizeof(JBLOCK));
+    }
+    if (bytes > availableMemory() / ShareOfFreeMemory) {
+        failJpegStep(reinterpret_cast<j_common_ptr>(&cinfo),
+                     "the picture needs more memory than this machine has free");
+    }
+    // The coefficients become resident only as scans write them, which the checks follow.
+    cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes + bytes);
+}
+
+void ScanWork::check(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        reinterpret_cast<Monitor*>(cinfo->progress)
+            ->self->beforeStep(reinterpret_cast<j_decompress_ptr>(cinfo));
+    }
+}
+
+void ScanWork::beforeStep(j_decompress_ptr cinfo) {
+    if (cinfo->input_scan_number > MostScans) {
+        failJpegStep(reinterpret_cast<j_common_ptr>(cinfo), "the file has too many scans");
+    }
+    // Only while jpeg_start_decompress reads a file of several scans whole.
+    if (cinfo->global_state != DSTATE_PRELOAD) {
+        return;
+    }
+    if (cinfo->arith_code && !tail_.installed()) {
+        tail_.install(cinfo);
+    }
+    if (cinfo->inputctl->consume_input == cinfo->coef->consume_data) {
+        beforeRow(cinfo);
+    }
+}
+
+void ScanWork::beforeRow(j_decompress_ptr cinfo) {
+    const JDIMENSION row = cinfo->input_iMCU_row;
+    for (int k = 0; k < cinfo->comps_in_scan; ++k) {
+        const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
+        const auto down = static_cast<JDIMENSION>(comp.v_samp_factor);
+        if (cinfo->comps_in_scan == 1) {
+            const JDIMENSION rows = std::min(down, comp.height_in_blocks - row * down);
+            visited_ += static_cast<std::int64_t>(comp.width_in_blocks) * rows;
+        } else {
+            visited_ += static_cast<std::int64_t>(cinfo->MCUs_per_row) * comp.MCU_blocks;
+        }
+        // libjpeg clears the rows of coefficients it is about to write, so they become resident.
+        const std::int64_t reach =
+            std::min<std::int64_t>(static_cast<std::int64_t>(row + 1) * down,
+                                   roundedUp(comp.height_in_blocks, comp.v_samp_factor));
+        JDIMENSION& written = rowsWritten_[static_cast<std::size_t>(comp.component_index)];
+        if (reach > written) {
+            written_ += (reach - written) * roundedUp(comp.width_in_blocks, comp.h_samp_factor);
+            written = static_cast<JDIMENSION>(reach);
+        }
+    }
+    const std::int64_t bytes = source_.consumed();
+    if (visited_ > FreeVisits + VisitsPerByte * bytes) {
+        failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
+                     "the file asks for far more decoding than its bytes hold");
+    }
+    const std::int64_t perByte =
+        cinfo->arith_code ? BlocksWrittenPerArithmeticByte : BlocksWrittenPerHuffmanByte;
+    if (written_ > FreeBlocksWritten + perByte * bytes) {
+        failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
+                     "the file asks for far more memory than its bytes hold");
+    }
+}
+
+} // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+
+// clang-format off
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <array>
+#include <cstdint>
+
+namespace host {
+
+class ArithmeticTail;
+class FileSource;
+
+// What a file of several scans (progressive above all) may make the decoder do and hold. libjpeg
+// keeps every coefficient of such a picture, 128 bytes a block, until its last scan is read, and
+// each scan is a pass over some of them. Both follow the bytes the file holds: before each row
+// of blocks of a scan is decoded, the blocks its scans have visited and the blocks whose
+// coefficients they have written (made resident) so far are held against the bytes read so far,
+// and a file asking for far more than a real photo of its size would is refused there, before
+// that work is done or that memory touched. Also ends any file at its 1001st scan.
+class ScanWork {
+  public:
+    ScanWork(const FileSource& source, ArithmeticTail& tail) : source_(source), tail_(tail) {}
+
+    // Watches the decoding of `cinfo` through its progress monitor.
+    void install(jpeg_decompress_struct& cinfo);
+
+    // Lets libjpeg hold the coefficients of the file whose header `cinfo` has read, where this
+    // machine has the memory free for them; else ends the step with an error.
+    static void allowCoefficients(jpeg_decompress_struct& cinfo);
+
+  private:
+    struct Monitor {
+        jpeg_progress_mgr pub;
+        ScanWork* self;
+    };
+
+    static void check(j_common_ptr cinfo);
+    void beforeStep(j_decompress_ptr cinfo);
+    void beforeRow(j_decompress_ptr cinfo);
+
+    Monitor monitor_{};
+    const FileSource& source_;
+    ArithmeticTail& tail_;
+    std::int64_t visited_ = 0;
+    std::int64_t written_ = 0;
+    // The rows of blocks of each component that scans have written so far.
+    std::array<JDIMENSION, MAX_COMPONENTS> rowsWritten_{};
+};
+
+} // namespace host
