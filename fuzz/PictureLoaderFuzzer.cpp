@@ -4,43 +4,16 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/picture/PictureLimits.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-// One in-memory file, rewritten for every input; the loader opens it by its path.
-class MemoryFile {
-  public:
-    MemoryFile() : fd_(::memfd_create("picture", MFD_CLOEXEC)) {
-        if (fd_ < 0) {
-            std::perror("memfd_create");
-            std::abort();
-        }
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-    }
-
-    const std::string& hold(const std::uint8_t* data, std::size_t size) {
-        if (::ftruncate(fd_, 0) != 0 ||
-            (size > 0 && ::pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size))) {
-            std::perror("writing the input");
-            std::abort();
-        }
-        return path_;
-    }
-
-  private:
-    int fd_;
-    std::string path_;
-};
 
 [[noreturn]] void broken(const char* promise) {
     std::fprintf(stderr, "loader broke its promise: %s\n", promise);
@@ -100,7 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static MemoryFile file;
+    static fuzzsupport::MemoryFile file;
     const std::string& path = file.hold(data, size);
     // On an sRGB display, and on one of other colours, so that every picture is converted.
     loadAt(path, natural, host::ColourProfile::srgb());
