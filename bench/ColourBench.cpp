@@ -12,8 +12,8 @@
 #include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "tests/support/HostileJpegs.h"
 #include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <QGuiApplication>
 #include <QImage>

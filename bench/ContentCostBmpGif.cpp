@@ -5,7 +5,7 @@
 // process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
 #include "bench/LoadCost.h"
 #include "tests/support/BmpGifClaims.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

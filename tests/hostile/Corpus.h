@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <QColor>
 #include <QPointF>

@@ -4,7 +4,7 @@
 #include "tests/picture/Loading.h"
 
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

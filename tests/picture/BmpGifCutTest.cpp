@@ -7,7 +7,7 @@
 
 #include "tests/support/BmpVariants.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

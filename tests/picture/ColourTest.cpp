@@ -10,7 +10,7 @@
 #include "tests/colour/TestProfiles.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

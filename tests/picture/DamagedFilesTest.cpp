@@ -5,7 +5,7 @@
 
 #include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/JpegBytes.h"
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

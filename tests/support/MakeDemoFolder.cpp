@@ -3,7 +3,7 @@
 // order by time differs from the order in which the folder is scanned (by pattern, then name).
 // Usage: lk_make_demo_folder <folder>
 #include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <QColor>
 

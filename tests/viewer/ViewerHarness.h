@@ -3,8 +3,8 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/ui/MessageBoxService.h"
 #include "host/ui/ProcessEnd.h"
-#include "tests/support/FilesIn.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/FilesIn.h"
+#include "tests/support/files/TempFolder.h"
 #include "viewer/Form1.h"
 
 #include <QColor>
