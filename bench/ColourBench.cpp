@@ -11,9 +11,9 @@
 
 #include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "bench/ProcessMemory.h"
 
 #include "tests/hostile/Corpus.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 #include "tests/viewer/ViewerHarness.h"
 
 #include "viewer/PictureSelector.h"

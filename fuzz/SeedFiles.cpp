@@ -6,7 +6,7 @@
 #include "fuzz/JpegSeeds.h"
 #include "tests/colour/TestProfiles.h"
 #include "tests/hostile/Corpus.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <cstdio>
 #include <fstream>

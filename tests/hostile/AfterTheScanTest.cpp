@@ -5,8 +5,8 @@
 #include "tests/viewer/ViewerHarness.h"
 
 #include "host/files/PosixFileServices.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 #include "viewer/PictureSelector.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "tests/hostile/BmpGifClaims.h"
 
-#include "tests/support/BmpGifClaims.h"
+#include "tests/support/pictures/BmpGifClaims.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "tests/hostile/BmpGifClaims.h"
 #include "tests/hostile/HostileBytes.h"
 #include "tests/hostile/JpegClaims.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <QTransform>
 

@@ -1,7 +1,7 @@
 #include "tests/hostile/HostileBytes.h"
 
-#include "tests/support/LittleEndian.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/LittleEndian.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <map>
 #include <stdexcept>

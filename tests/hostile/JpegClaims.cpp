@@ -1,9 +1,9 @@
 #include "tests/hostile/JpegClaims.h"
 
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/HostileJpegs.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/HostileJpegs.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 namespace hostile {
 

@@ -3,8 +3,8 @@
 #include "tests/hostile/HostileBytes.h"
 #include "tests/picture/Loading.h"
 
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

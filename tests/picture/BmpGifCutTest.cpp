@@ -5,9 +5,9 @@
 #include "tests/picture/BmpGifReference.h"
 #include "tests/picture/Loading.h"
 
-#include "tests/support/BmpVariants.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

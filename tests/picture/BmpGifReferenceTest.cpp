@@ -10,9 +10,9 @@
 #include "host/picture/DisplayColours.h"
 
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/BmpVariants.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "host/colour/ColourProfile.h"
 
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

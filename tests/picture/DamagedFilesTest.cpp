@@ -3,9 +3,9 @@
 // writes out of bounds.
 #include "tests/picture/Loading.h"
 
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "host/picture/jpeg/JpegScale.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/viewer/ViewerHarness.h"
 
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 namespace testsupport {
 

@@ -1,6 +1,6 @@
 // A JPEG writer on libjpeg: Qt's writer cannot store progressive, arithmetic-coded or CMYK files,
 // nor an EXIF orientation.
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 // clang-format off
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first

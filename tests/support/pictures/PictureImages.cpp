@@ -1,5 +1,5 @@
 // The generated pictures that the encoders store.
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <algorithm>
 

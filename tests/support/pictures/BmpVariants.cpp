@@ -1,7 +1,7 @@
 // BMP files of every layout, byte by byte: the common encoder writes only the usual ones.
-#include "tests/support/BmpVariants.h"
+#include "tests/support/pictures/BmpVariants.h"
 
-#include "tests/support/LittleEndian.h"
+#include "tests/support/pictures/LittleEndian.h"
 
 #include <bit>
 #include <map>

@@ -1,6 +1,6 @@
 // A plain BMP writer: Qt's own writer picks the depth itself, and tests need every depth.
-#include "tests/support/LittleEndian.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/LittleEndian.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <map>
 #include <stdexcept>

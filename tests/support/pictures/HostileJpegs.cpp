@@ -1,6 +1,6 @@
-#include "tests/support/HostileJpegs.h"
+#include "tests/support/pictures/HostileJpegs.h"
 
-#include "tests/support/JpegBytes.h"
+#include "tests/support/pictures/JpegBytes.h"
 
 #include <stdexcept>
 

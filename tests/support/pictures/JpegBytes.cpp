@@ -1,4 +1,4 @@
-#include "tests/support/JpegBytes.h"
+#include "tests/support/pictures/JpegBytes.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // tall, one that cannot be decoded, with modification times spread over several years. Their
 // order by time differs from the order in which the folder is scanned (by pattern, then name).
 // Usage: lk_make_demo_folder <folder>
-#include "tests/support/PictureFiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "tests/support/ImageCompare.h"
+#include "tests/support/pictures/ImageCompare.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "tests/support/BmpGifClaims.h"
+#include "tests/support/pictures/BmpGifClaims.h"
 
-#include "tests/support/LittleEndian.h"
+#include "tests/support/pictures/LittleEndian.h"
 
 #include <cstdint>
 

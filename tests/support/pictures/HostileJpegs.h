@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <string>
 

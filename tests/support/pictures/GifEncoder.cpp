@@ -1,5 +1,5 @@
 // GIF files through giflib (Qt reads GIF but writes none).
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gif_lib.h>
 
