@@ -3,7 +3,7 @@
 // row is whole, the placard. A whole file is never taken for a cut one.
 #include "tests/picture/BmpGifPictures.h"
 #include "tests/picture/BmpGifReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/BmpVariants.h"

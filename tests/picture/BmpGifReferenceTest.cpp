@@ -4,7 +4,7 @@
 // that picture. One table: every layout of each format, against sizes and contents.
 #include "tests/picture/BmpGifReference.h"
 #include "tests/picture/BmpGifPictures.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/colour/ColourProfile.h"
 #include "host/picture/DisplayColours.h"

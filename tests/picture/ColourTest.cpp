@@ -3,7 +3,7 @@
 // display's profile, as Little CMS converts them; untouched where the two are the same; shown
 // as they are where a profile is broken.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/colour/ColourProfile.h"
 

@@ -4,7 +4,7 @@
 // however large the picture it claims; and a picture larger than the screen is reduced while
 // its rows arrive, with the same pixels as a whole decode scaled smoothly.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 

@@ -1,7 +1,7 @@
 // Whatever a file's bytes, loading it either gives a picture or fails with PictureLoadError:
 // no crash, no other exception, no hang. Run under the sanitizers, these also catch reads and
 // writes out of bounds.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/JpegBytes.h"

@@ -1,6 +1,6 @@
 // The loader hands back exactly the size the picture is drawn at, scaled smoothly, and decodes a
 // large JPEG only at the scale that size needs.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 

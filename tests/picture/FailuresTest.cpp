@@ -1,6 +1,6 @@
 // Files that cannot be shown fail cleanly and at once, hostile ones within fixed bounds, and a
 // cut-off JPEG shows what can be recovered of it.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/ImageCompare.h"

@@ -1,5 +1,5 @@
 // Each kind of file the viewer shows comes out with its own size and its own pixels.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/ImageCompare.h"

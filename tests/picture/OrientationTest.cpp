@@ -1,5 +1,5 @@
 // A JPEG's EXIF orientation turns the picture upright, and its natural size is the upright one.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/Exif.h"
 

@@ -2,7 +2,7 @@
 // coding, colour, sampling, size and content; a cut one shows the reference decoder's whole rows
 // or scans, or the placard when nothing of it is whole.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
