@@ -11,9 +11,9 @@
 
 #include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/XvfbServer.h"
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/PictureFiles.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 

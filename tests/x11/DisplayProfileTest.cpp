@@ -6,7 +6,7 @@
 #include "tests/colour/CaseName.h"
 #include "tests/colour/RootWindowPublisher.h"
 #include "tests/colour/TestProfiles.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

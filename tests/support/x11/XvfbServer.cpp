@@ -1,4 +1,4 @@
-#include "tests/support/XvfbServer.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <cerrno>
 #include <csignal>
