@@ -6,7 +6,7 @@
 // each load), for a 1920 by 1080 screen.
 #include "bench/LoadCost.h"
 #include "host/picture/jpeg/JpegScale.h"
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/HostileJpegs.h"
 #include "tests/support/pictures/JpegBytes.h"

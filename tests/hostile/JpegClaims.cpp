@@ -1,6 +1,6 @@
 #include "tests/hostile/JpegClaims.h"
 
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 #include "tests/support/pictures/HostileJpegs.h"
 #include "tests/support/pictures/JpegBytes.h"
 #include "tests/support/pictures/PictureFiles.h"

@@ -9,7 +9,7 @@
 #include "host/colour/ColourProfile.h"
 #include "host/picture/DisplayColours.h"
 
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/BmpVariants.h"
 #include "tests/support/pictures/PictureFiles.h"

@@ -7,7 +7,7 @@
 
 #include "host/colour/ColourProfile.h"
 
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/ImageCompare.h"
 #include "tests/support/pictures/PictureFiles.h"

@@ -1,4 +1,4 @@
-#include "tests/colour/RootWindowPublisher.h"
+#include "tests/support/colour/RootWindowPublisher.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 
 #include <memory>
 #include <stdexcept>

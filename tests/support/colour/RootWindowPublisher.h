@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 
 #include <string>
 
