@@ -4,7 +4,7 @@
 // Usage: soak_displays [displays]   (5000 unless given; runs on Qt's offscreen platform)
 #include "bench/ProcessMemory.h"
 
-#include "tests/hostile/Corpus.h"
+#include "tests/support/hostile/Corpus.h"
 #include "tests/support/pictures/PictureFiles.h"
 #include "tests/viewer/ViewerHarness.h"
 

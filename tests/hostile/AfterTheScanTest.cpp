@@ -1,7 +1,7 @@
 // Files that change between the scan and their display: each display shows the file as it is
 // then, or the placard, without blocking; the next display of a restored file shows it again.
-#include "tests/hostile/Corpus.h"
 #include "tests/hostile/ShownCheck.h"
+#include "tests/support/hostile/Corpus.h"
 #include "tests/viewer/ViewerHarness.h"
 
 #include "host/files/PosixFileServices.h"

@@ -1,7 +1,7 @@
 // A folder full of hostile entries, shown through the real window one after the other: each
 // display ends with the picture or the placard, and the window goes on working afterwards.
-#include "tests/hostile/Corpus.h"
 #include "tests/hostile/ShownCheck.h"
+#include "tests/support/hostile/Corpus.h"
 #include "tests/viewer/ViewerHarness.h"
 
 #include "viewer/PathLabel.h"

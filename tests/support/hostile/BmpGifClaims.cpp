@@ -1,4 +1,4 @@
-#include "tests/hostile/BmpGifClaims.h"
+#include "tests/support/hostile/BmpGifClaims.h"
 
 #include "tests/support/pictures/BmpGifClaims.h"
 

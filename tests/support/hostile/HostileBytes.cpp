@@ -1,4 +1,4 @@
-#include "tests/hostile/HostileBytes.h"
+#include "tests/support/hostile/HostileBytes.h"
 
 #include "tests/support/pictures/LittleEndian.h"
 #include "tests/support/pictures/PictureFiles.h"

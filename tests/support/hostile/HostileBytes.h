@@ -7,8 +7,8 @@
 
 namespace hostile {
 
-// Unusual and damaged picture files, made byte by byte: the sound encoders of tests/support write
-// only the common layouts.
+// Unusual and damaged picture files, made byte by byte: the sound encoders of
+// tests/support/pictures write only the common layouts.
 
 // BMP layouts the common encoder does not write.
 enum class BmpLayout {

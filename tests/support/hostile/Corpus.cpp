@@ -1,8 +1,8 @@
-#include "tests/hostile/Corpus.h"
+#include "tests/support/hostile/Corpus.h"
 
-#include "tests/hostile/BmpGifClaims.h"
-#include "tests/hostile/HostileBytes.h"
-#include "tests/hostile/JpegClaims.h"
+#include "tests/support/hostile/BmpGifClaims.h"
+#include "tests/support/hostile/HostileBytes.h"
+#include "tests/support/hostile/JpegClaims.h"
 #include "tests/support/pictures/JpegBytes.h"
 #include "tests/support/pictures/PictureFiles.h"
 

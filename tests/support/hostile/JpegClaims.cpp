@@ -1,4 +1,4 @@
-#include "tests/hostile/JpegClaims.h"
+#include "tests/support/hostile/JpegClaims.h"
 
 #include "tests/support/colour/TestProfiles.h"
 #include "tests/support/pictures/HostileJpegs.h"
