@@ -6,7 +6,7 @@
 
 #include "tests/support/hostile/Corpus.h"
 #include "tests/support/pictures/PictureFiles.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PictureSelector.h"
 

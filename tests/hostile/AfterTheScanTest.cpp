@@ -2,7 +2,7 @@
 // then, or the placard, without blocking; the next display of a restored file shows it again.
 #include "tests/hostile/ShownCheck.h"
 #include "tests/support/hostile/Corpus.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "host/files/PosixFileServices.h"
 #include "tests/support/pictures/JpegBytes.h"

@@ -2,7 +2,7 @@
 // display ends with the picture or the placard, and the window goes on working afterwards.
 #include "tests/hostile/ShownCheck.h"
 #include "tests/support/hostile/Corpus.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"

@@ -1,4 +1,4 @@
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "tests/support/pictures/PictureFiles.h"
 
