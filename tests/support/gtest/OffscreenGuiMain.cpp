@@ -1,5 +1,6 @@
-// Runs the X11 tests that need no X server in one application on Qt's offscreen platform, so that
-// there are screens to ask about and no X server behind them.
+// Runs a suite's tests in one GUI application on Qt's offscreen platform, unless the environment
+// names another: the colour tests get Qt's global thread pool for large bands, as the program has
+// it; the X11 tests get screens to ask about with no X server behind them.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
