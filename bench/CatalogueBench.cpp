@@ -4,8 +4,8 @@
 #include "catalogue/ScanBilder.h"
 #include "catalogue/SortBilder.h"
 
-#include "tests/support/FilesIn.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/FilesIn.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

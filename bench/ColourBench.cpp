@@ -9,11 +9,11 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/x11/X11ProfileReader.h"
 
-#include "tests/colour/RootWindowPublisher.h"
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/colour/RootWindowPublisher.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 // each load), for a 1920 by 1080 screen.
 #include "bench/LoadCost.h"
 #include "host/picture/jpeg/JpegScale.h"
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/HostileJpegs.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/HostileJpegs.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <QGuiApplication>
 #include <QImage>

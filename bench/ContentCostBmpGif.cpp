@@ -4,8 +4,8 @@
 // mostly one colour. Time per load, and the peak resident memory of one load above what the
 // process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
 #include "bench/LoadCost.h"
-#include "tests/support/BmpGifClaims.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpGifClaims.h"
 
 #include <benchmark/benchmark.h>
 

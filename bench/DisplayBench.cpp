@@ -4,8 +4,8 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/ui/MessageBoxService.h"
 #include "host/ui/ProcessEnd.h"
-#include "tests/support/FilesIn.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/files/FilesIn.h"
+#include "tests/support/pictures/PictureFiles.h"
 #include "viewer/Form1.h"
 
 #include <QApplication>

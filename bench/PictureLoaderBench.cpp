@@ -4,10 +4,10 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/picture/jpeg/JpegScale.h"
 
-#include "tests/support/BmpVariants.h"
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <benchmark/benchmark.h>
 

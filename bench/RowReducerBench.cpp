@@ -14,7 +14,7 @@
 
 #include "host/picture/RowReducer.h"
 
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // Usage: soak_displays [displays]   (5000 unless given; runs on Qt's offscreen platform)
 #include "bench/ProcessMemory.h"
 
-#include "tests/hostile/Corpus.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/hostile/Corpus.h"
+#include "tests/support/pictures/PictureFiles.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PictureSelector.h"
 

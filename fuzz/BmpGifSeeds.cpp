@@ -1,7 +1,7 @@
 #include "fuzz/BmpGifSeeds.h"
 
-#include "tests/support/BmpVariants.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "fuzz/JpegSeeds.h"
 
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/HostileJpegs.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/pictures/HostileJpegs.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 // Usage: fuzz_seeds pictures|dates|profiles <folder>
 #include "fuzz/BmpGifSeeds.h"
 #include "fuzz/JpegSeeds.h"
-#include "tests/colour/TestProfiles.h"
-#include "tests/hostile/Corpus.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/hostile/Corpus.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,9 +4,9 @@
 #include "catalogue/ScanBilder.h"
 #include "catalogue/SortBilder.h"
 
-#include "tests/support/FilesIn.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TimeZone.h"
+#include "tests/support/files/FilesIn.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/files/TimeZone.h"
 
 #include <gtest/gtest.h>
 

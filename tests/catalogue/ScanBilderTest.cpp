@@ -2,7 +2,7 @@
 #include "catalogue/BildFolder.h"
 
 #include "host/files/PosixFileServices.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

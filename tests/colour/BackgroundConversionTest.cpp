@@ -3,7 +3,7 @@
 #include "host/colour/TransformCache.h"
 
 #include "tests/colour/Band.h"
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/TestProfiles.h"
 
 #include <gtest/gtest.h>
 

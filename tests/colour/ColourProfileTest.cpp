@@ -1,8 +1,8 @@
 // Which ICC profiles are taken, which are refused, and when two count as the same.
 #include "host/colour/ColourProfile.h"
 
-#include "tests/colour/CaseName.h"
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/CaseName.h"
+#include "tests/support/colour/TestProfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "host/colour/TransformCache.h"
 
 #include "tests/colour/Band.h"
-#include "tests/colour/CaseName.h"
-#include "tests/colour/TestProfiles.h"
+#include "tests/support/colour/CaseName.h"
+#include "tests/support/colour/TestProfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "host/convert/Conversions.h"
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "host/files/PosixFileServices.h"
 
-#include "tests/support/TempFolder.h"
-#include "tests/support/TimeZone.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/files/TimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program folder seen from outside: a copy of a small program that prints it is put in a
 // temporary folder and started in the ways a user starts a program.
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

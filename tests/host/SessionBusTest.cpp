@@ -2,7 +2,7 @@
 // that would be autolaunched.
 #include "host/ui/SessionBus.h"
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Files that change between the scan and their display: each display shows the file as it is
 // then, or the placard, without blocking; the next display of a restored file shows it again.
-#include "tests/hostile/Corpus.h"
 #include "tests/hostile/ShownCheck.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/hostile/Corpus.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "host/files/PosixFileServices.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 #include "viewer/PictureSelector.h"
 
 #include <QTest>

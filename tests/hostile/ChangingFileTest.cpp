@@ -1,9 +1,9 @@
 // A file that another process keeps changing while the viewer reads it: every load ends, with
 // one of the pictures the file held or with a failure. Any load that blocked would hang the test.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A folder full of hostile entries, shown through the real window one after the other: each
 // display ends with the picture or the placard, and the window goes on working afterwards.
-#include "tests/hostile/Corpus.h"
 #include "tests/hostile/ShownCheck.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/hostile/Corpus.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PathLabel.h"
 #include "viewer/PictureSelector.h"

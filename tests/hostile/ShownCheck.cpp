@@ -1,7 +1,7 @@
 #include "tests/hostile/ShownCheck.h"
 
 #include "host/convert/Conversions.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 #include "viewer/DrawingBox.h"
 #include "viewer/Fitting.h"
 #include "viewer/ImageBox.h"

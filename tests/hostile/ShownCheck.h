@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/hostile/Corpus.h"
+#include "tests/support/hostile/Corpus.h"
 #include "viewer/Form1.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 // A BMP that leaves pixels unwritten (cut off, or run-length data that skips some) shows them the
 // same way every time, whatever the memory held before; one that holds no whole row fails.
-#include "tests/hostile/HostileBytes.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/hostile/HostileBytes.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

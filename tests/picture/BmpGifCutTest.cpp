@@ -3,11 +3,11 @@
 // row is whole, the placard. A whole file is never taken for a cut one.
 #include "tests/picture/BmpGifPictures.h"
 #include "tests/picture/BmpGifReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/BmpVariants.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

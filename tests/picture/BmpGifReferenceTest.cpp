@@ -4,15 +4,15 @@
 // that picture. One table: every layout of each format, against sizes and contents.
 #include "tests/picture/BmpGifReference.h"
 #include "tests/picture/BmpGifPictures.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/colour/ColourProfile.h"
 #include "host/picture/DisplayColours.h"
 
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/BmpVariants.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // display's profile, as Little CMS converts them; untouched where the two are the same; shown
 // as they are where a profile is broken.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/colour/ColourProfile.h"
 
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // however large the picture it claims; and a picture larger than the screen is reduced while
 // its rows arrive, with the same pixels as a whole decode scaled smoothly.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Whatever a file's bytes, loading it either gives a picture or fails with PictureLoadError:
 // no crash, no other exception, no hang. Run under the sanitizers, these also catch reads and
 // writes out of bounds.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

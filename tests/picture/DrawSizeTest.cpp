@@ -1,12 +1,12 @@
 // The loader hands back exactly the size the picture is drawn at, scaled smoothly, and decodes a
 // large JPEG only at the scale that size needs.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Files that cannot be shown fail cleanly and at once, hostile ones within fixed bounds, and a
 // cut-off JPEG shows what can be recovered of it.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/LittleEndian.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/LittleEndian.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

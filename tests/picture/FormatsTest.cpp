@@ -1,9 +1,9 @@
 // Each kind of file the viewer shows comes out with its own size and its own pixels.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

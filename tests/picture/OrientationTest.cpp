@@ -1,12 +1,12 @@
 // A JPEG's EXIF orientation turns the picture upright, and its natural size is the upright one.
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/Exif.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

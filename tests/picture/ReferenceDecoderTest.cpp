@@ -2,14 +2,14 @@
 // coding, colour, sampling, size and content; a cut one shows the reference decoder's whole rows
 // or scans, or the placard when nothing of it is whole.
 #include "tests/picture/LibjpegReference.h"
-#include "tests/picture/Loading.h"
+#include "tests/support/pictures/Loading.h"
 
 #include "host/picture/jpeg/JpegScale.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/JpegBytes.h"
-#include "tests/support/PictureFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/JpegBytes.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "host/picture/PictureLimits.h"
 #include "host/picture/PictureLoader.h"
 
-#include "tests/support/ImageCompare.h"
-#include "tests/support/PictureFiles.h"
+#include "tests/support/pictures/ImageCompare.h"
+#include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What assistive technology reads of the window: each control's role, name and text, in
 // German, following the display.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/AutoSizeLabel.h"
 #include "viewer/CommandButton.h"

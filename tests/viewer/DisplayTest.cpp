@@ -1,5 +1,5 @@
 // Showing the selected picture: loading, the placard, and the fitting into the fit area.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/DrawingBox.h"
 #include "viewer/ImageBox.h"

@@ -1,5 +1,5 @@
 // "Ende" and Esc end the process at once.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/CommandButton.h"
 #include "viewer/PictureSelector.h"

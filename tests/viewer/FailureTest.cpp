@@ -1,5 +1,5 @@
 // A failure that nothing catches: reported on standard error and in a box, then the end.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "host/ui/FailureHandling.h"
 #include "viewer/PictureSelector.h"

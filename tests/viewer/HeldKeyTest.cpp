@@ -1,7 +1,7 @@
 // A held key never runs ahead of the screen: the auto-repeats that wait behind a display move the
 // picture once; separate presses, even back to back, and a key that does not repeat move it
 // every time.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/HeldKeys.h"
 #include "viewer/KeyRepeatBatch.h"

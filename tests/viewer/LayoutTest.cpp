@@ -1,5 +1,5 @@
 // Laying out the controls for the window's size, and minimising.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/AutoSizeLabel.h"
 #include "viewer/CommandButton.h"

@@ -1,5 +1,5 @@
 // Stepping through the pictures: keys, wheel, dragging the thumb, and the wrapping steps.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/CommandButton.h"
 #include "viewer/ImageBox.h"

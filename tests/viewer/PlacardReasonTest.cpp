@@ -1,6 +1,6 @@
 // Why a picture got the placard: one line of lumenkranz.picture with the loader's reason when a
 // developer turns the category on, and nothing at all by default.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PictureSelector.h"
 

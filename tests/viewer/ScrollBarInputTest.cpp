@@ -2,7 +2,7 @@
 // Down and Up, Home and End go to the first and last picture; a press on the track moves one
 // picture towards it whatever the button and modifiers, and only the thumb drags; a right click
 // opens no menu, whose entries Qt would show in English.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/PictureSelector.h"
 

@@ -1,5 +1,5 @@
 // What the window does when it starts: the catalogue, the boxes, the selector and the placard.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/viewer/ViewerHarness.h"
 
 #include "viewer/AutoSizeLabel.h"
 #include "viewer/DrawingBox.h"

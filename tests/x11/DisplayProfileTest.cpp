@@ -3,10 +3,10 @@
 #include "host/x11/MonitorMatch.h"
 #include "host/x11/X11ProfileReader.h"
 
-#include "tests/colour/CaseName.h"
-#include "tests/colour/RootWindowPublisher.h"
-#include "tests/colour/TestProfiles.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/colour/CaseName.h"
+#include "tests/support/colour/RootWindowPublisher.h"
+#include "tests/support/colour/TestProfiles.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

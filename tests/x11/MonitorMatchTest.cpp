@@ -1,7 +1,7 @@
 // Which of the X server's monitors shows a Qt screen.
 #include "host/x11/MonitorMatch.h"
 
-#include "tests/colour/CaseName.h"
+#include "tests/support/colour/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The display-profile tests run Qt on its X11 platform, on a private Xvfb started here.
-#include "tests/support/XvfbServer.h"
+#include "tests/support/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

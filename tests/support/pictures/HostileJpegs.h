@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tests/support/pictures/PictureFiles.h"
+
+#include <string>
+
+namespace testsupport {
+
+// Claims and bombs: small JPEG files that ask a decoder for far more work or memory than the
+// bytes they hold, made from sound files by surgery on their bytes. Each is to be refused or shown
+// with what it holds, at once.
+
+// An arithmetic-coded strip of 65500 by 16 pixels in `colour` and `sampling`, its frame claiming
+// 65500 by 65500 pixels: past its first rows of blocks, libjpeg's arithmetic decoder goes on
+// making up blocks from nothing.
+std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sampling);
+
+// The arithmetic claim in 4:4:4 with ten thousand zero bytes at the end of its data: each of them
+// decodes to many thousands of blocks that repeat the one before.
+std::string arithmeticZerosClaim();
+
+// A baseline picture claiming 65000 by 65000 pixels whose entropy-coded data meets a restart
+// marker, though the file declares no restart interval.
+std::string restartMarkerClaim();
+
+// A picture claiming 65500 by 65500 pixels whose restart intervals of 65535 blocks hold no
+// data: its entropy-coded data is nothing but one restart marker after another.
+std::string emptyRestartIntervalsClaim();
+
+// A progressive grey picture claiming 11000 by 11000 pixels whose `scans` scans (Huffman- or
+// arithmetic-coded) hold a few dozen bytes each.
+std::string scanBomb(int scans, bool arithmetic);
+
+// A CMYK (YCCK) strip of 65500 by 16 pixels with the ICC profile `icc` embedded, claiming 65500
+// by 65500 pixels.
+std::string cmykClaimWithProfile(const std::string& icc);
+
+} // namespace testsupport
