@@ -84,7 +84,7 @@ TEST_P(BmpCutTest, EveryCutShowsTheWholeRowsAndGreyForTheRest) {
     const int colours = v.bits <= 8 ? 1 << v.bits : 0;
     const QImage source = picturetest::tablePicture(Content::Noise, 13, 7, colours, alpha);
     const testsupport::EncodedBmp whole = testsupport::encodeBmpVariant(source, v);
-    const QImage reference = picturetest::qtReaderDecode(whole.bytes, "bmp");
+    const QImage reference = picturetest::bmpReference(whole.bytes, v, source);
     ASSERT_FALSE(reference.isNull());
     TempFolder folder;
     for (std::size_t length = 0; length <= whole.bytes.size(); ++length) {

@@ -45,6 +45,17 @@ int transparentIndexOf(const SavedImage& image) {
     return NO_TRANSPARENT_COLOR;
 }
 
+// Whether Qt's reader shows five bits of 31 as 255.
+bool qtWidensChannelsSoundly() {
+    static const bool sound = [] {
+        QImage white(1, 1, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const std::string bytes = testsupport::encodeBmpVariant(white, {.bits = 16}).bytes;
+        return qRed(qtReaderDecode(bytes, "bmp").pixel(0, 0)) == 255;
+    }();
+    return sound;
+}
+
 } // namespace
 
 QImage qtReaderDecode(const std::string& bytes, const char* format) {
@@ -95,6 +106,14 @@ QImage giflibDecode(const std::string& bytes) {
         }
     }
     return image;
+}
+
+QImage bmpReference(const std::string& bytes, const testsupport::BmpVariant& variant,
+                    const QImage& source) {
+    if (testsupport::hasChannelsToWiden(variant) && !qtWidensChannelsSoundly()) {
+        return testsupport::widenedAsStored(source, variant);
+    }
+    return qtReaderDecode(bytes, "bmp");
 }
 
 } // namespace picturetest

@@ -1,6 +1,7 @@
 // Every whole BMP and GIF file shows exactly what the reference decoder makes of it: a BMP what
-// Qt's reader gave (which showed them until now), a GIF its first frame as giflib decodes the
-// whole file; at its own size, and reduced or enlarged exactly as QImage::scaled smoothly scales
+// Qt's reader gives (which showed them until now; channels of other than eight bits widened
+// soundly where this Qt's reader does not), a GIF its first frame as giflib decodes the whole
+// file; at its own size, and reduced or enlarged exactly as QImage::scaled smoothly scales
 // that picture. One table: every layout of each format, against sizes and contents.
 #include "tests/picture/BmpGifReference.h"
 #include "tests/picture/BmpGifPictures.h"
@@ -175,7 +176,7 @@ TEST_P(BmpReferenceTest, ShowsWhatQtsReaderShows) {
                 content, size.width, size.height, paletteColours(variant), hasAlpha(variant));
             const std::string bytes = testsupport::encodeBmpVariant(source, variant).bytes;
             const std::string path = folder.write("picture.bmp", bytes);
-            expectShownAsReference(path, picturetest::qtReaderDecode(bytes, "bmp"),
+            expectShownAsReference(path, picturetest::bmpReference(bytes, variant, source),
                                    describe(size, content));
         }
     }

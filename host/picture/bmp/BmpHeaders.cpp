@@ -48,12 +48,24 @@ class Fields {
 };
 
 BmpHeaders::Channel channel(std::uint32_t mask) {
-    const unsigned shift = mask == 0 ? 0 : static_cast<unsigned>(std::countr_zero(mask));
-    const std::uint64_t levels = std::uint64_t{mask >> shift} + 1;
-    if (levels > 0xFFFFFFFFu) {
-        refuse("a broken colour mask");
+    BmpHeaders::Channel c;
+    if (mask == 0) {
+        return c;
     }
-    return {mask, shift, static_cast<unsigned>(256 / levels)};
+    const auto low = static_cast<unsigned>(std::countr_zero(mask));
+    const auto width = static_cast<unsigned>(std::bit_width(mask >> low));
+    c.mask = mask;
+    // A channel wider than eight bits keeps its top eight.
+    c.shift = low + (width > 8 ? width - 8 : 0);
+    const unsigned bits = std::min(width, 8u);
+    for (unsigned value = 0; value < (1u << bits); ++value) {
+        unsigned widened = value << (8 - bits);
+        for (unsigned filled = bits; filled < 8; filled *= 2) {
+            widened |= widened >> filled;
+        }
+        c.widened[value] = static_cast<std::uint8_t>(widened);
+    }
+    return c;
 }
 
 } // namespace

@@ -19,13 +19,13 @@ struct BmpHeaders {
     bool topDown = false;
     int bitsPerPixel = 0;
     Coding coding = Coding::Plain;
-    // 16, 24 and 32 bits: where each channel lies in a pixel's value, and the factor that
-    // takes its bits towards eight (Qt's reader's: 256 over the number of its levels, so a
-    // channel wider than eight bits comes out 0).
+    // 16, 24 and 32 bits: where each channel lies in a pixel's value, and how its bits become
+    // eight: a narrower channel's bits repeated (five bits of 31 are 255, not 248), a wider
+    // channel's top eight taken. The value is `widened[(pixel & mask) >> shift]`.
     struct Channel {
         std::uint32_t mask = 0;
         unsigned shift = 0;
-        unsigned scale = 0;
+        std::array<std::uint8_t, 256> widened{};
     };
     Channel red, green, blue, alpha;
     // 32 bits with an alpha channel: the picture has transparency.

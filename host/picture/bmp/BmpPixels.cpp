@@ -5,7 +5,7 @@ namespace host {
 namespace {
 
 int channelOf(std::uint32_t value, const BmpHeaders::Channel& c) {
-    return static_cast<int>(((value & c.mask) >> c.shift) * c.scale) & 0xFF;
+    return c.widened[((value & c.mask) >> c.shift) & 0xFF];
 }
 
 } // namespace
@@ -30,7 +30,7 @@ void BmpPixels::convertRow(const uchar* stored, QRgb* out) const {
         }
         return;
     case 24:
-        if (headers_.blue.mask == 0xFF && headers_.blue.scale == 1) {
+        if (headers_.blue.mask == 0xFF) {
             for (int x = 0; x < width; ++x, stored += 3) {
                 out[x] = qRgb(stored[2], stored[1], stored[0]);
             }

@@ -7,8 +7,7 @@
 namespace host {
 
 // Makes the stored rows of an uncompressed BMP pixels to draw: RGB32, or premultiplied ARGB32
-// for a picture with an alpha channel. Each value is the one Qt's reader gave, channel by
-// channel.
+// for a picture with an alpha channel, each channel widened to eight bits as BmpHeaders says.
 class BmpPixels {
   public:
     explicit BmpPixels(const BmpHeaders& headers) : headers_(headers) {}

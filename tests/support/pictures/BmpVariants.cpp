@@ -3,6 +3,7 @@
 
 #include "tests/support/pictures/LittleEndian.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <stdexcept>
@@ -27,6 +28,37 @@ std::uint32_t inMask(int value, std::uint32_t mask) {
                << shift &
            mask;
 }
+
+// The eight bits that a channel of `mask`, holding `stored` (its bits at its place), shows.
+int widened(std::uint32_t stored, std::uint32_t mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    const int shift = std::countr_zero(mask);
+    const int width = std::bit_width(mask >> shift);
+    const std::uint32_t value = (stored & mask) >> shift;
+    if (width >= 8) {
+        return static_cast<int>(value >> (width - 8));
+    }
+    std::uint32_t result = value << (8 - width);
+    for (int filled = width; filled < 8; filled *= 2) {
+        result |= result >> filled;
+    }
+    return static_cast<int>(result);
+}
+
+// Channel `k` (red, green, blue, alpha) of value `value` as encodeBmpVariant stores it in `v`
+// under `mask`.
+std::uint32_t stored(int value, std::size_t k, std::uint32_t mask, const BmpVariant& v) {
+    if (v.coding == Coding::Bitfields || k == 3) {
+        return inMask(value, mask);
+    }
+    const auto bits = static_cast<std::uint32_t>(v.bits == 16 ? value >> 3 : value);
+    return bits << std::countr_zero(mask);
+}
+
+// The masks of a 16-bit picture without bit fields: five bits each.
+constexpr std::array<std::uint32_t, 4> Rgb555 = {0x7C00, 0x03E0, 0x001F, 0};
 
 struct Palette {
     std::vector<QRgb> colours;
@@ -224,6 +256,43 @@ EncodedBmp encodeBmpVariant(const QImage& source, const BmpVariant& v) {
     out += pixels;
     out += v.icc;
     return encoded;
+}
+
+bool hasChannelsToWiden(const BmpVariant& v) {
+    if (v.bits == 16) {
+        return true;
+    }
+    if (v.bits != 32 || v.coding != Coding::Bitfields) {
+        return false;
+    }
+    return std::any_of(v.masks.begin(), v.masks.end(), [](std::uint32_t mask) {
+        return mask != 0 && std::bit_width(mask >> std::countr_zero(mask)) != 8;
+    });
+}
+
+QImage widenedAsStored(const QImage& source, const BmpVariant& v) {
+    const bool bitfields = v.coding == Coding::Bitfields;
+    const std::array<std::uint32_t, 4> masks = bitfields || v.bits == 32 ? v.masks : Rgb555;
+    const bool alpha = masks[3] != 0;
+    const QImage image =
+        source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage shown(image.size(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int channels[] = {qRed(c), qGreen(c), qBlue(c), qAlpha(c)};
+            int out[4] = {0, 0, 0, 255};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (masks[k] == 0) {
+                    continue;
+                }
+                out[k] = widened(stored(channels[k], k, masks[k], v), masks[k]);
+            }
+            const QRgb pixel = qRgba(out[0], out[1], out[2], out[3]);
+            shown.setPixel(x, y, alpha ? qPremultiply(pixel) : pixel);
+        }
+    }
+    return shown;
 }
 
 } // namespace testsupport

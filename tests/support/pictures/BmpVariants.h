@@ -41,4 +41,14 @@ struct EncodedBmp {
 // data mixes repeated and literal runs.
 EncodedBmp encodeBmpVariant(const QImage& image, const BmpVariant& variant);
 
+// Whether `variant` stores colour or alpha channels of other than eight bits (16-bit pixels, bit
+// fields of other widths), which a reader widens to eight.
+bool hasChannelsToWiden(const BmpVariant& variant);
+
+// What a sound reader shows of `image` encoded as the 16- or 32-bit `variant`: each channel as
+// the file stores it, widened to eight bits by repeating its bits (five bits of 31 are 255), a
+// channel of more than eight bits by its top eight; RGB32, or premultiplied ARGB32 with an alpha
+// mask.
+QImage widenedAsStored(const QImage& image, const BmpVariant& variant);
+
 } // namespace testsupport
