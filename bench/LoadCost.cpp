@@ -1,7 +1,7 @@
 #include "bench/LoadCost.h"
 
-#include "bench/ProcessMemory.h"
 #include "host/picture/FilePictureLoader.h"
+#include "tests/support/memory/ProcessMemory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,14 +22,15 @@ void measureLoad(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         // Memory freed earlier goes back to the system, so that the load's own shows.
         malloc_trim(0);
-        resetPeakResident();
-        const long before = statusKilobytes("VmRSS");
+        testsupport::resetPeakResident();
+        const long before = testsupport::statusKilobytes("VmRSS");
         try {
             benchmark::DoNotOptimize(loader.load(path, fittedToScreen));
         } catch (const host::PictureLoadError&) {
             // The placard: what the claims and bombs must come to.
         }
-        peakAbove = std::max(peakAbove, mebibytes(statusKilobytes("VmHWM") - before));
+        peakAbove = std::max(
+            peakAbove, testsupport::mebibytes(testsupport::statusKilobytes("VmHWM") - before));
     }
     state.counters["peak_MiB_above_idle"] = peakAbove;
     state.counters["file_KiB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;

@@ -10,7 +10,7 @@
 // Qt spreads its scaling over a thread pool, so both the wall time and `cpu_ms`, the process's
 // CPU time over all threads, are reported. `peak_MiB` is the most resident memory added during
 // one run (VmHWM), besides the input.
-#include "bench/ProcessMemory.h"
+#include "tests/support/memory/ProcessMemory.h"
 
 #include "host/picture/RowReducer.h"
 
@@ -45,11 +45,11 @@ template <class Reduce>
 void measure(benchmark::State& state, Reduce reduce) {
     // Freed memory that the allocator still holds would hide what the run needs.
     malloc_trim(0);
-    benchsupport::resetPeakResident();
-    const long residentBefore = benchsupport::statusKilobytes("VmRSS");
+    testsupport::resetPeakResident();
+    const long residentBefore = testsupport::statusKilobytes("VmRSS");
     benchmark::DoNotOptimize(reduce().constBits());
     state.counters["peak_MiB"] =
-        benchsupport::mebibytes(benchsupport::statusKilobytes("VmHWM") - residentBefore);
+        testsupport::mebibytes(testsupport::statusKilobytes("VmHWM") - residentBefore);
 
     const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) {

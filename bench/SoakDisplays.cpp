@@ -2,7 +2,7 @@
 // ordinary photos, in one process. Prints the resident memory at the start, after the first
 // round and at the end: a leak shows as growth after the first round.
 // Usage: soak_displays [displays]   (5000 unless given; runs on Qt's offscreen platform)
-#include "bench/ProcessMemory.h"
+#include "tests/support/memory/ProcessMemory.h"
 
 #include "tests/support/hostile/Corpus.h"
 #include "tests/support/pictures/PictureFiles.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-using benchsupport::mebibytes;
-using benchsupport::statusKilobytes;
+using testsupport::mebibytes;
+using testsupport::statusKilobytes;
 
 // The real loader, counting the files it could not show.
 class FailureCountingLoader final : public host::PictureLoader {

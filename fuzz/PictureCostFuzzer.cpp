@@ -1,16 +1,20 @@
 // Feeds arbitrary bytes to the picture loader as a file, drawn as the viewer draws it on a
 // 1920 by 1080 screen, and as a picture that is not going to be seen. What it looks for is cost:
-// fuzz/run gives it a time limit per input and a memory limit for the process, so that an input
-// that takes longer, or makes the loader hold more, than what the file holds can justify is a
-// finding, as is a crash or any exception other than PictureLoadError.
+// an input that makes the process hold more than 64 MiB above what it held before is a finding,
+// as is one that takes over the time limit fuzz/run gives (1 s), a crash, or any exception other
+// than PictureLoadError. The memory is measured around each input, so that what the fuzzer's own
+// corpus takes as it grows counts for nothing.
 #include "host/picture/FilePictureLoader.h"
 
 #include "fuzz/MemoryFile.h"
+#include "tests/support/memory/ProcessMemory.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +34,9 @@ void loadAt(const std::string& path, const host::DrawSizeFor& drawSize) {
     }
 }
 
+// The most an input may make the process hold above what it held before it.
+constexpr long MostKilobytesHeld = 64 * 1024;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -41,7 +48,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzsupport::MemoryFile file;
     const std::string& path = file.hold(data, size);
+    testsupport::resetPeakResident();
+    const long before = testsupport::statusKilobytes("VmRSS");
     loadAt(path, fittedToScreen);
     loadAt(path, [](QSize) { return QSize(); });
+    const long held = testsupport::statusKilobytes("VmHWM") - before;
+    if (held > MostKilobytesHeld) {
+        std::fprintf(stderr, "the loader held %ld MiB more than before the input\n", held / 1024);
+        std::abort();
+    }
     return 0;
 }

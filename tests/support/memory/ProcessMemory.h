@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-namespace benchsupport {
+namespace testsupport {
 
 // A field of /proc/self/status in kB, such as VmRSS (resident now) or VmHWM (resident at most).
 inline long statusKilobytes(const std::string& field) {
@@ -28,4 +28,4 @@ inline void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-} // namespace benchsupport
+} // namespace testsupport
