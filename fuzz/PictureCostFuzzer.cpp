@@ -9,8 +9,6 @@
 #include "fuzz/MemoryFile.h"
 #include "tests/support/memory/ProcessMemory.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,12 +36,6 @@ void loadAt(const std::string& path, const host::DrawSizeFor& drawSize) {
 constexpr long MostKilobytesHeld = 64 * 1024;
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzsupport::MemoryFile file;

@@ -6,8 +6,6 @@
 
 #include "fuzz/MemoryFile.h"
 
-#include <QGuiApplication>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,12 +63,6 @@ void loadAt(const std::string& path, QSize (*drawSize)(QSize), const host::Colou
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzsupport::MemoryFile file;
