@@ -32,10 +32,11 @@ constexpr std::int64_t VisitsPerByte = 256;
 // Blocks whose coefficients have been written, so made resident: any file may hold 8 MiB of them.
 // Beyond that, a Huffman-coded scan spends at least one bit on each block it brings in (its DC
 // code), so a sound file never writes more than 8 blocks a byte: 16 is twice that. Arithmetic
-// coding has no such floor; the smoothest photos reach 31 blocks a byte: 128 is four times that.
+// coding has no such floor; the smoothest photos reach 31 blocks a byte: 64 is twice that too.
+// (At 128, a 13 KB file of flat arithmetic data claiming 65500x45020 pixels held 214 MiB.)
 constexpr std::int64_t FreeBlocksWritten = std::int64_t{1} << 16;
 constexpr std::int64_t BlocksWrittenPerHuffmanByte = 16;
-constexpr std::int64_t BlocksWrittenPerArithmeticByte = 128;
+constexpr std::int64_t BlocksWrittenPerArithmeticByte = 64;
 
 // Each scan is a pass over the picture; real photos have about ten.
 constexpr int MostScans = 1000;
