@@ -5,12 +5,16 @@ rewrites the property at once and the client's own value never stays to be read.
 import ctypes
 import ctypes.util
 import struct
+import time
 
 from xlib import Display
 
 _CHANGE_PROPERTY = 18
 _FROM_CLIENT = 1
+_START_OF_DATA = 4
 _ALL_CLIENTS = 3
+# How long the server may take to start recording.
+_START_SECONDS = 20
 
 
 class _Range8(ctypes.Structure):
@@ -77,13 +81,25 @@ class PropertyWrites:
             self._control._handle, 0, ctypes.byref(clients), 1, ctypes.byref(ranges), 1)
         self._control.sync()
         self._callback = _Intercept(self._intercept)  # kept alive as long as the recording
+        self._started = False
         self._lib.XRecordEnableContextAsync(self._data._handle, self._context, self._callback,
                                             None)
+        # The request to record waits in the connection's buffer until replies are asked for,
+        # and what a client writes before the server has started recording is lost: wait for
+        # the server to say it has started.
+        deadline = time.monotonic() + _START_SECONDS
+        while not self._started:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the X server did not start recording")
+            self._lib.XRecordProcessReplies(self._data._handle)
+            time.sleep(0.01)
 
     def _intercept(self, _closure, data):
         try:
             d = data.contents
-            if d.category == _FROM_CLIENT and d.data_len >= 6:
+            if d.category == _START_OF_DATA:
+                self._started = True
+            elif d.category == _FROM_CLIENT and d.data_len >= 6:
                 request = ctypes.string_at(d.data, 4 * d.data_len)
                 order = ">" if d.client_swapped else "<"
                 window, prop, _type, fmt = struct.unpack_from(order + "IIIB", request, 4)
