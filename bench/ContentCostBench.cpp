@@ -64,6 +64,7 @@ struct Files {
     std::string arithmeticCmykClaim;
     std::string arithmeticClaim;
     std::string arithmeticZerosClaim;
+    std::string arithmeticProgressiveStripClaim;
     std::string restartMarkerClaim;
     std::string emptyRestartIntervals;
     std::string scanBomb;
@@ -101,6 +102,8 @@ struct Files {
                                        testsupport::arithmeticClaim(Colour::Rgb, Sampling::S444));
         arithmeticZerosClaim =
             folder.write("arithmetic-zeros.jpg", testsupport::arithmeticZerosClaim());
+        arithmeticProgressiveStripClaim = folder.write(
+            "arithmetic-progressive-strip.jpg", testsupport::arithmeticProgressiveStripClaim());
         restartMarkerClaim = folder.write("restart.jpg", testsupport::restartMarkerClaim());
         emptyRestartIntervals =
             folder.write("empty-intervals.jpg", testsupport::emptyRestartIntervalsClaim());
@@ -176,6 +179,9 @@ BENCHMARK_CAPTURE(BM_Load, ArithmeticCmykClaim65500x65500, &Files::arithmeticCmy
 BENCHMARK_CAPTURE(BM_Load, ArithmeticClaim65500x65500At444, &Files::arithmeticClaim)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, ArithmeticZerosClaim65500x65500, &Files::arithmeticZerosClaim)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, ArithmeticProgressiveStripClaim65500x20000,
+                  &Files::arithmeticProgressiveStripClaim)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, RestartMarkerClaim65000x65000, &Files::restartMarkerClaim)
     ->Unit(benchmark::kMillisecond);

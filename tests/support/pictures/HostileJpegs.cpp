@@ -35,6 +35,11 @@ std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sa
     return withFrameSize(whole, LargestSide, LargestSide);
 }
 
+std::string arithmeticProgressiveStripClaim() {
+    const std::string whole = encodeJpeg(strip(), {.progressive = true, .arithmetic = true});
+    return withFrameSize(whole, LargestSide, 20000);
+}
+
 std::string arithmeticZerosClaim() {
     const std::string claim =
         arithmeticClaim(JpegOptions::Colour::Rgb, JpegOptions::Sampling::S444);

@@ -15,6 +15,11 @@ namespace testsupport {
 // making up blocks from nothing.
 std::string arithmeticClaim(JpegOptions::Colour colour, JpegOptions::Sampling sampling);
 
+// An arithmetic-coded progressive strip of 65500 by 16 pixels, its frame claiming 65500 by 20000
+// pixels: past its first rows of blocks, the decoder's zeros repeat the blocks above, and each of
+// them is written into the coefficients that libjpeg holds for the whole picture.
+std::string arithmeticProgressiveStripClaim();
+
 // The arithmetic claim in 4:4:4 with ten thousand zero bytes at the end of its data: each of them
 // decodes to many thousands of blocks that repeat the one before.
 std::string arithmeticZerosClaim();
