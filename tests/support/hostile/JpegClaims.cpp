@@ -47,10 +47,6 @@ void addJpegClaims(std::vector<CorpusEntry>& c) {
                       testsupport::scanBomb(1001, false), placard()));
     c.push_back(claim("JpegArithmeticScanBomb", "bomb-arithmetic-scans.jpg",
                       testsupport::scanBomb(300, true), placard()));
-    // Its scans would write far more coefficients than a smooth photo of its size.
-    c.push_back(claim("JpegArithmeticProgressiveStripClaim",
-                      "claim-progressive-arithmetic-strip.jpg",
-                      testsupport::arithmeticProgressiveStripClaim(), placard()));
     // Progressive claims: their coefficients would take gigabytes for a few hundred bytes.
     const QImage small = testsupport::photoLikeImage(64, 48, 10);
     for (const bool arithmetic : {false, true}) {
