@@ -35,13 +35,15 @@ double saturated(std::string_view number) {
     if (exponentText.starts_with('+')) {
         exponentText.remove_prefix(1);
     }
-    // An exponent too long for a long long still tells by its sign.
+    // An exponent too long for a long long still tells by its sign; one near its limits is held
+    // within half of them, so that adding the lead cannot overflow.
     constexpr long long Far = std::numeric_limits<long long>::max() / 2;
     long long exponent = 0;
     if (std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent)
             .ec == std::errc::result_out_of_range) {
         exponent = exponentText.starts_with('-') ? -Far : Far;
     }
+    exponent = std::clamp(exponent, -Far, Far);
     const double magnitude = lead + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return negative ? -magnitude : magnitude;
 }

@@ -90,6 +90,10 @@ TEST(TextToNumberTest, HugeAndTinyNumbersSaturate) {
     EXPECT_EQ(host::textToNumber("1e99999999999999999999"),
               std::numeric_limits<double>::infinity());
     EXPECT_EQ(host::textToNumber("1e-99999999999999999999"), 0.0);
+    // Exponents at the very limits of a long long, past which the digits before them push.
+    EXPECT_EQ(host::textToNumber("93e9223372036854775807"),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host::textToNumber("0.001e-9223372036854775808"), 0.0);
     EXPECT_EQ(host::textToNumber("1.8e308"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(host::textToNumber("1.7976931348623157e308"), std::numeric_limits<double>::max());
     EXPECT_EQ(host::textToNumber("4e-324"), std::numeric_limits<double>::denorm_min());
