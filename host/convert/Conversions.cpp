@@ -1,12 +1,11 @@
 #include "host/convert/Conversions.h"
 
-#include <algorithm>
-#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace host {
 
@@ -16,36 +15,46 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Infinity for a number too large for a double, zero for one too small, as strtod gives them:
-// from_chars leaves its result alone in both cases. Which one it is follows from the decimal
-// exponent of the first significant digit of `number` (a whole decimal number, no '+').
-double saturated(std::string_view number) {
-    const bool negative = number.starts_with('-');
-    if (negative) {
-        number.remove_prefix(1);
+std::size_t digitsFrom(std::string_view text, std::size_t at) {
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
     }
-    const std::size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
-    const std::string_view digits = number.substr(0, exponentAt);
-    const std::size_t point = std::min(digits.find('.'), digits.size());
-    const std::size_t first = digits.find_first_not_of("0.");
-    const long long lead = first < point ? static_cast<long long>(point - first - 1)
-                                         : -static_cast<long long>(first - point);
+    return at;
+}
 
-    std::string_view exponentText = number.substr(std::min(exponentAt + 1, number.size()));
-    if (exponentText.starts_with('+')) {
-        exponentText.remove_prefix(1);
+// The length of the decimal number at the start of `text`: an optional '-', digits with at most
+// one point among them (one digit at least), then an exponent if it has digits. Nothing else is
+// read, so that strtod takes neither "inf", "nan" nor hexadecimal.
+std::size_t decimalLength(std::string_view text) {
+    const std::size_t sign = text.starts_with('-') ? 1 : 0;
+    std::size_t end = digitsFrom(text, sign);
+    bool anyDigit = end > sign;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fraction = end + 1;
+        end = digitsFrom(text, fraction);
+        anyDigit = anyDigit || end > fraction;
     }
-    // An exponent too long for a long long still tells by its sign; one near its limits is held
-    // within half of them, so that adding the lead cannot overflow.
-    constexpr long long Far = std::numeric_limits<long long>::max() / 2;
-    long long exponent = 0;
-    if (std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent)
-            .ec == std::errc::result_out_of_range) {
-        exponent = exponentText.starts_with('-') ? -Far : Far;
+    if (!anyDigit) {
+        return 0;
     }
-    exponent = std::clamp(exponent, -Far, Far);
-    const double magnitude = lead + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -magnitude : magnitude;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        const std::size_t exponentEnd = digitsFrom(text, exponent);
+        if (exponentEnd > exponent) {
+            end = exponentEnd;
+        }
+    }
+    return end;
+}
+
+// The C locale, whatever the user's: Qt sets the user's at start, and a German one reads a
+// comma as the decimal point.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return locale;
 }
 
 } // namespace
@@ -56,27 +65,31 @@ double textToNumber(std::string_view text) {
         return 0.0;
     }
     text.remove_prefix(start);
-    // from_chars takes a '-' but no '+'.
     if (text.starts_with('+')) {
         text.remove_prefix(1);
         if (text.starts_with('-')) {
             return 0.0;
         }
     }
-    // A digit or a point must come first: from_chars would also read "inf" and "nan".
-    const std::size_t lead = text.starts_with('-') ? 1 : 0;
-    if (lead >= text.size() || !(isDigit(text[lead]) || text[lead] == '.')) {
+    const std::size_t length = decimalLength(text);
+    if (length == 0) {
         return 0.0;
     }
-    // from_chars reads in the C locale whatever the user's locale says, hexadecimal only when
-    // asked to, and gives the nearest double.
-    double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        return saturated(text.substr(0, static_cast<std::size_t>(end - text.data())));
+    // Whole numbers of up to 15 digits, all that the time key's fields hold, are exact as a
+    // double: read them here, at a third of strtod's cost.
+    const std::string_view decimal = text.substr(0, length);
+    const std::size_t sign = decimal.starts_with('-') ? 1 : 0;
+    if (length - sign <= 15 && digitsFrom(decimal, sign) == length) {
+        long long whole = 0;
+        for (const char digit : decimal.substr(sign)) {
+            whole = whole * 10 + (digit - '0');
+        }
+        return sign != 0 ? -static_cast<double>(whole) : static_cast<double>(whole);
     }
-    return value; // still 0 when there is no number, as in "." or "-."
+    // strtod gives the nearest double, infinity for a number too large and zero (or the nearest
+    // subnormal) for one too small, however many digits the text has.
+    const std::string number(decimal);
+    return strtod_l(number.c_str(), nullptr, cLocale());
 }
 
 std::int32_t floatToInt32(float value) {

@@ -1,4 +1,5 @@
 #include "host/picture/FileBytes.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/Picture.h"
 
@@ -18,8 +19,7 @@ constexpr std::size_t BufferBytes = std::size_t{64} << 10;
 } // namespace
 
 FileBytes::FileBytes(int fd, std::uint64_t offset)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<uchar[]>(BufferBytes)), bufferStart_(offset) {
-}
+    : fd_(fd), buffer_(makeUninitialisedArray<uchar>(BufferBytes)), bufferStart_(offset) {}
 
 bool FileBytes::refill() {
     bufferStart_ += end_;

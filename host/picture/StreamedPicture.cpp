@@ -1,4 +1,5 @@
 #include "host/picture/StreamedPicture.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/DisplayColours.h"
 #include "host/picture/DrawScaling.h"
@@ -42,8 +43,8 @@ StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order, 
         // Not cleared: every row is written before it is read, and a band's memory is touched
         // only as far as rows come.
         for (std::unique_ptr<uchar[]>& band : bands_) {
-            band = std::make_unique_for_overwrite<uchar[]>(static_cast<std::size_t>(rowBytes_) *
-                                                           static_cast<std::size_t>(bandRows_));
+            band = makeUninitialisedArray<uchar>(static_cast<std::size_t>(rowBytes_) *
+                                                 static_cast<std::size_t>(bandRows_));
         }
         return;
     }

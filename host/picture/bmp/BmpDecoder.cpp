@@ -1,4 +1,5 @@
 #include "host/picture/bmp/BmpDecoder.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/FileBytes.h"
 #include "host/picture/StreamedPicture.h"
@@ -106,7 +107,7 @@ void readPlainRows(int fd, std::uint64_t fileSize, const BmpHeaders& headers, Bm
     }
     const auto bandRows = static_cast<int>(
         std::clamp<std::uint64_t>(BandBytes / rowBytes, 1, static_cast<unsigned>(held)));
-    const auto stored = std::make_unique_for_overwrite<uchar[]>(rowBytes * bandRows);
+    const auto stored = makeUninitialisedArray<uchar>(rowBytes * bandRows);
     const BmpPixels convert(headers);
     FileBytes bytes(fd, headers.pixelOffset);
     StreamedPicture& picture = out.picture();

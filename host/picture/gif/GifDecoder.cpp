@@ -1,4 +1,5 @@
 #include "host/picture/gif/GifDecoder.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/FileBytes.h"
 #include "host/picture/PictureLimits.h"
@@ -152,7 +153,7 @@ class ScreenRows {
         }
         const auto width = static_cast<std::size_t>(screen_.frame.width());
         auto& held = held_[static_cast<std::size_t>(frameRow)];
-        held = std::make_unique_for_overwrite<GifPixelType[]>(width);
+        held = makeUninitialisedArray<GifPixelType>(width);
         std::copy(indexes, indexes + width, held.get());
     }
 

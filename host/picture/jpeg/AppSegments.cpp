@@ -1,4 +1,5 @@
 #include "host/picture/jpeg/AppSegments.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/colour/ColourProfile.h"
 #include "host/picture/jpeg/LibjpegHooks.h"
@@ -70,7 +71,7 @@ AppSegments& segmentsOf(j_decompress_ptr cinfo) {
 
 } // namespace
 
-AppSegments::AppSegments() : exif_(std::make_unique_for_overwrite<unsigned char[]>(ExifBytes)) {}
+AppSegments::AppSegments() : exif_(makeUninitialisedArray<unsigned char>(ExifBytes)) {}
 
 void AppSegments::install(jpeg_decompress_struct& cinfo) {
     jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, readApp1);

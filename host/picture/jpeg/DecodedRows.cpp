@@ -1,4 +1,5 @@
 #include "host/picture/jpeg/DecodedRows.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/Picture.h"
 
@@ -80,8 +81,7 @@ ReducedWhileDecoded::ReducedWhileDecoded(QSize decoded, QSize target, RowConvers
     // Not cleared: every row is written before it is read, and a band's memory is touched only
     // as far as rows come (a file that ends at once costs none of it).
     for (std::unique_ptr<uchar[]>& band : bands_) {
-        band =
-            std::make_unique_for_overwrite<uchar[]>(static_cast<std::size_t>(stride_) * BandRows);
+        band = makeUninitialisedArray<uchar>(static_cast<std::size_t>(stride_) * BandRows);
     }
     if (transform) {
         colours_.emplace(transform, reducer_.resultBits(), reducer_.resultStride(), target.width());

@@ -1,4 +1,5 @@
 #include "host/picture/jpeg/FileSource.h"
+#include "host/picture/UninitialisedArray.h"
 
 #include <jerror.h>
 
@@ -47,8 +48,7 @@ void warn(j_decompress_ptr cinfo, int code) {
 
 } // namespace
 
-FileSource::FileSource(int fd)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<JOCTET[]>(Capacity)) {
+FileSource::FileSource(int fd) : fd_(fd), buffer_(makeUninitialisedArray<JOCTET>(Capacity)) {
     manager_.pub.init_source = start;
     manager_.pub.fill_input_buffer = fill;
     manager_.pub.skip_input_data = skip;
