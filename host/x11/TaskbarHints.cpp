@@ -1,25 +1,13 @@
 #include "host/x11/TaskbarHints.h"
 
 #include "host/x11/QtConnection.h"
-#include "host/x11/XcbReply.h"
+#include "host/x11/XcbAtom.h"
 
 #include <QWidget>
 
 #include <array>
-#include <cstring>
 
 namespace host {
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const auto reply = owned(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-} // namespace
 
 void keepOffTaskbarAndPager(QWidget& window) {
     xcb_connection_t* connection = qtConnection();
@@ -28,10 +16,10 @@ void keepOffTaskbarAndPager(QWidget& window) {
     }
     // The window manager reads _NET_WM_STATE when the window is mapped; Qt adds its own states
     // (maximised) to the ones found there instead of replacing them.
-    const std::array<xcb_atom_t, 2> states = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                              atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const std::array<xcb_atom_t, 2> states = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                              internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
-                        atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
     xcb_flush(connection);
 }

@@ -1,6 +1,7 @@
 #include "host/x11/X11ProfileReader.h"
 
 #include "host/colour/TransformCache.h"
+#include "host/x11/XcbAtom.h"
 #include "host/x11/XcbReply.h"
 
 #include <cstdlib>
@@ -38,11 +39,7 @@ xcb_atom_t X11ProfileReader::propertyAtom(int monitor) {
     const std::string name =
         monitor == 0 ? std::string("_ICC_PROFILE") : "_ICC_PROFILE_" + std::to_string(monitor);
     // Only if it exists: asking must not create atoms on the server.
-    const auto reply = owned(xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-        nullptr));
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    const xcb_atom_t atom = internAtom(connection_, name, true);
     if (atom != XCB_ATOM_NONE) {
         atoms_.emplace(monitor, atom);
     }
