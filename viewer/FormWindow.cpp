@@ -1,6 +1,7 @@
 #include "viewer/FormWindow.h"
 
 #include "host/x11/DisplayProfile.h"
+#include "host/x11/MinimisedState.h"
 #include "host/x11/TaskbarHints.h"
 #include "viewer/FormBuilder.h"
 
@@ -37,74 +38,99 @@ void FormWindow::start() {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    const bool exposed =
-        watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed();
-    if (exposed && !shown_) {
-        shown_ = true;
-        // A window manager need not focus a new window that is kept off the task bar (openbox
-        // does not), so ask for the focus: the keys must work from the start, without a click.
-        activateWindow();
-        raiseResizeIfChanged();
-    } else if (exposed && returningFromMinimise_ && WindowState() != State::Minimized) {
-        returningFromMinimise_ = false;
-        // Back from a minimise the user is still working with the window, but several window
-        // managers (metacity, marco, kwin) give it the keyboard focus only when it asks, now
-        // that it is mapped again; Qt's request carries the time of the latest event.
-        raise();
-        activateWindow();
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (!shown_ && windowHandle()->isExposed()) {
+            shown_ = true;
+            // A window manager need not focus a new window that is kept off the task bar
+            // (openbox does not), so ask for the focus: the keys must work from the start,
+            // without a click.
+            activateWindow();
+        }
+        followWindowManager();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 FormWindow::State FormWindow::WindowState() const {
-    const Qt::WindowStates states = windowState();
-    if (states & Qt::WindowMinimized) {
+    if (answeringMinimise_) {
         return State::Minimized;
     }
-    if (states & Qt::WindowMaximized) {
-        return State::Maximized;
-    }
-    return State::Normal;
+    return (windowState() & Qt::WindowMaximized) ? State::Maximized : State::Normal;
 }
 
 void FormWindow::setWindowStateMaximized() {
-    // Qt tells the window of its new state at once, which raises the resize event before this
-    // returns.
-    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
-                   Qt::WindowMaximized);
+    answeringMinimise_ = false;
+    askForTheWindow();
+    raiseResizeIfChanged();
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    raiseResizeIfChanged();
+    followWindowManager();
 }
 
 void FormWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
+        followWindowManager();
+    }
+}
+
+void FormWindow::followWindowManager() {
+    if (!shown_ || askingForTheWindow_ || answeringMinimise_) {
+        return;
+    }
+    switch (minimises_.observe(minimisedNow(), windowHandle()->isExposed())) {
+    case MinimiseTracker::Answer::Minimised:
+        answerMinimise();
+        return;
+    case MinimiseTracker::Answer::AskAgain:
+        askForTheWindow();
+        return;
+    case MinimiseTracker::Answer::Back:
+        // Back from a minimise the user is still working with the window, but several window
+        // managers (metacity, marco, kwin) give it the keyboard focus only when it asks, now
+        // that it is mapped again; Qt's request carries the time of the latest event.
+        raise();
+        activateWindow();
+        break;
+    case MinimiseTracker::Answer::None:
+        break;
+    }
+    if (!minimises_.restoring()) {
         raiseResizeIfChanged();
     }
 }
 
-void FormWindow::raiseResizeIfChanged() {
-    if (!shown_) {
-        return;
+bool FormWindow::minimisedNow() const {
+    return host::minimisedOnServer(*this).value_or((windowState() & Qt::WindowMinimized) != 0);
+}
+
+void FormWindow::answerMinimise() {
+    answeringMinimise_ = true;
+    lastResize_ = Shape{size(), State::Minimized};
+    raiseResize();
+    answeringMinimise_ = false;
+}
+
+void FormWindow::askForTheWindow() {
+    askingForTheWindow_ = true;
+    const Qt::WindowStates states = windowState();
+    if (!(states & Qt::WindowMinimized)) {
+        // Qt missed the minimise, so it would not map the window back itself.
+        host::askForMinimisedWindowBack(*this);
     }
+    setWindowState((states & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+    askingForTheWindow_ = false;
+}
+
+void FormWindow::raiseResizeIfChanged() {
     const Shape now{size(), WindowState()};
     if (lastResize_ == now) {
         return;
     }
-    if (now.state == State::Minimized && returningFromMinimise_) {
-        // Some window managers (fluxbox, kwin) rewrite the window's state several times around
-        // a minimise: a report that comes before the window is back is the same minimise, which
-        // has already advanced the picture. Only the request to come back is repeated.
-        setWindowStateMaximized();
-        return;
-    }
     lastResize_ = now;
-    if (now.state == State::Minimized) {
-        returningFromMinimise_ = true;
-    } else if (const QScreen* shownOn = screen(); shownOn != nullptr) {
+    if (const QScreen* shownOn = screen(); shownOn != nullptr) {
         displayProfile_ = host::displayProfileFor(*shownOn);
     }
     raiseResize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/colour/ColourProfile.h"
+#include "viewer/MinimiseTracker.h"
 
 #include <QSize>
 #include <QWidget>
@@ -16,11 +17,12 @@ namespace viewer {
 class FormWindow : public QWidget {
     Q_OBJECT
   public:
-    // The window's state as the host codes it.
+    // The window's state as the host codes it. Minimised only while the resize event of a
+    // minimise runs: the window is then asked back at once, and counts as maximised from then on.
     enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
     State WindowState() const;
-    // Restores a minimised window maximised; the resize event this raises runs before the call
-    // returns.
+    // Asks for the minimised window back, maximised; the resize event this raises runs before
+    // the call returns.
     void setWindowStateMaximized();
 
     // Raises the load event, then shows the window maximised on the primary monitor.
@@ -41,12 +43,22 @@ class FormWindow : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    // Answers what the window manager has done, at each of its notifications (a change of state
+    // or size, the window shown or hidden).
+    void followWindowManager();
+    // Whether the window is minimised now: as the X server has it, or Qt where there is no X.
+    bool minimisedNow() const;
+    void answerMinimise();
+    // The request to show the window again, maximised.
+    void askForTheWindow();
     void raiseResizeIfChanged();
 
     bool shown_ = false;
-    // A minimise has been handled and the window is not yet back on the screen: whatever the
-    // window manager reports meanwhile belongs to that same minimise.
-    bool returningFromMinimise_ = false;
+    MinimiseTracker minimises_;
+    // The resize event of a minimise is running.
+    bool answeringMinimise_ = false;
+    // The window is being asked back: what Qt reports meanwhile is the program's own request.
+    bool askingForTheWindow_ = false;
     // The size and state of the window when the resize event was last raised.
     struct Shape {
         QSize size;

@@ -24,6 +24,7 @@ import cases_colour  # noqa: E402,F401
 import cases_displays  # noqa: E402,F401
 import cases_input  # noqa: E402,F401
 import cases_log  # noqa: E402,F401
+import cases_minimise_requests  # noqa: E402,F401
 import cases_navigation  # noqa: E402,F401
 import cases_picture_fit  # noqa: E402,F401
 import cases_primary_monitor  # noqa: E402,F401

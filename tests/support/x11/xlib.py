@@ -108,6 +108,9 @@ def _load():
                                     ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
     lib.XGetAtomName.restype = ctypes.c_void_p
     lib.XGetAtomName.argtypes = [ctypes.c_void_p, Atom]
+    lib.XIconifyWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
+    lib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
     lib.XSetErrorHandler.restype = ctypes.c_void_p
     lib.XSetErrorHandler.argtypes = [_ErrorHandler]
     return lib
@@ -202,6 +205,12 @@ class Display:
 
     def sync(self):
         _lib.XSync(self._handle, 0)
+
+    def iconify(self, window):
+        """Asks the window manager to minimise `window` (ICCCM's WM_CHANGE_STATE to IconicState,
+        as a panel's button or xdotool sends it); sent at once, not waited for."""
+        _lib.XIconifyWindow(self._handle, window, _lib.XDefaultScreen(self._handle))
+        _lib.XFlush(self._handle)
 
     def set_root_bytes(self, name, data):
         """Sets the root window's property `name` to `data`, 8-bit CARDINAL, as colour daemons
