@@ -4,6 +4,7 @@
 #include "host/picture/FilePictureLoader.h"
 #include "host/ui/DisplayPlatform.h"
 #include "host/ui/FailureHandling.h"
+#include "host/ui/PlatformTheme.h"
 #include "host/ui/QtMessageBox.h"
 #include "host/ui/ScreenReaderWatch.h"
 #include "host/ui/SessionBus.h"
@@ -27,6 +28,7 @@ int main(int /*argc*/, char** argv) {
     // Decided before Qt starts, which reads both from the environment.
     const std::string sessionBus = host::chooseSessionBus();
     const host::DisplayChoice display = host::chooseDisplayPlatform();
+    host::useNoPlatformTheme();
     // The program takes no arguments: Qt gets none either, so none can change how it runs.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

@@ -100,6 +100,7 @@ void PlatformStartGuard::started() {
         return;
     }
     active_ = false;
+    runtimeFallback_.restore();
     qInstallMessageHandler(previous_);
     std::vector<HeldMessage> messages;
     {
@@ -107,6 +108,10 @@ void PlatformStartGuard::started() {
         messages.swap(held);
     }
     for (const HeldMessage& message : messages) {
+        if (runtimeFallback_.blocking() &&
+            message.text.startsWith(QLatin1String("QStandardPaths: "))) {
+            continue; // the runtime folder Qt was kept from making
+        }
         const QMessageLogContext context(message.file, message.line, message.function,
                                          message.category);
         qt_message_output(message.type, context, message.text);

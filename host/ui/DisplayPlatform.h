@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/ui/RuntimeFolder.h"
+
 #include <QtGlobal>
 
 namespace host {
@@ -24,7 +26,9 @@ DisplayChoice chooseDisplayPlatform();
 // Spans the creation of the application object: should the platform fail to start (an X
 // display that cannot be reached, a missing platform plugin), the process ends with status 1
 // and one line on standard error instead of Qt's abort. Qt's messages meanwhile are held back
-// and passed on once the platform has started.
+// and passed on once the platform has started, except its warnings about a runtime folder that
+// it was kept from making (RuntimeFolderFallbackBlock): without one, Qt's start makes nothing
+// and says nothing.
 class PlatformStartGuard {
   public:
     PlatformStartGuard();
@@ -36,6 +40,7 @@ class PlatformStartGuard {
     void started();
 
   private:
+    RuntimeFolderFallbackBlock runtimeFallback_;
     QtMessageHandler previous_;
     bool active_ = true;
 };

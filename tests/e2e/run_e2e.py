@@ -21,6 +21,7 @@ sys.path[:0] = [str(HERE), str(HERE.parent / "support" / "x11")]
 import harness  # noqa: E402
 import cases_accessibility  # noqa: E402,F401  (registers its cases)
 import cases_colour  # noqa: E402,F401
+import cases_desktops  # noqa: E402,F401
 import cases_displays  # noqa: E402,F401
 import cases_input  # noqa: E402,F401
 import cases_log  # noqa: E402,F401
