@@ -164,7 +164,7 @@ void Form1::VScroll1_Change() {
         logPlacardReason(Bilder, i, std::current_exception());
         Picture1->setBoxWidth(Picture2->boxWidth());
         Picture1->setBoxHeight(Picture2->boxHeight());
-        Picture1->setPicture(Picture2->drawnPicture(), Picture2->drawnText());
+        Picture1->setDrawing(Picture2->drawing(), Picture2->drawnText());
     }
     Picture1->setStretch(true);
     fitToArea(*Picture1, FitWidth, FitHeight);

@@ -15,8 +15,18 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
     height_ = heightOf(*this);
 }
 
+void ImageBox::setDrawing(Drawing drawing, const QString& description) {
+    const QSize natural(sizeInPixels(static_cast<float>(drawing.size.width())),
+                        sizeInPixels(static_cast<float>(drawing.size.height())));
+    const qreal ratio = devicePixelRatioF();
+    QImage drawn = drawing.drawnAt(drawSize(drawing.size, ratio), ratio);
+    setPicture({natural, std::move(drawn)}, description);
+    drawing_ = std::move(drawing);
+}
+
 void ImageBox::setPicture(host::Picture picture, const QString& description) {
     picture_ = std::move(picture);
+    drawing_.reset();
     if (description != description_) {
         description_ = description;
         // The description is also the box's accessible name.
@@ -69,8 +79,9 @@ void ImageBox::paintEvent(QPaintEvent* /*event*/) {
     const QImage* shown = &picture_.image;
     if (shown->size() != target) {
         if (scaled_.size() != target) {
-            scaled_ =
-                picture_.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled_ = drawing_ ? drawing_->drawnAt(target, ratio)
+                               : picture_.image.scaled(target, Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation);
             scaled_.setDevicePixelRatio(ratio);
         }
         shown = &scaled_;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "host/picture/Picture.h"
+#include "viewer/Drawing.h"
 #include "viewer/Fitting.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 namespace viewer {
 
@@ -22,6 +25,9 @@ class ImageBox final : public QWidget, public SizedBox {
 
     // Shows `picture`; `description` says in words what it is, for assistive technology.
     void setPicture(host::Picture picture, const QString& description);
+    // Shows `drawing` as a picture whose natural size is the drawing's, drawn anew at the size
+    // shown rather than enlarged.
+    void setDrawing(Drawing drawing, const QString& description);
     const QString& description() const { return description_; }
 
     float boxWidth() const override { return width_; }
@@ -40,6 +46,8 @@ class ImageBox final : public QWidget, public SizedBox {
     void takeSize();
 
     host::Picture picture_;
+    // What the picture was drawn from, where it is a drawing.
+    std::optional<Drawing> drawing_;
     QString description_;
     // The picture scaled to the box, made at most once per picture and size, never per paint.
     QImage scaled_;
