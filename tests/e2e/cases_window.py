@@ -88,8 +88,12 @@ def tab_twice_brings_the_focus_back_to_the_scroll_bar(h):
         assert viewer.process.running(), "Space after two Tabs ended the program"
 
 
+# The buttons that do nothing on the scroll bar: the right one, and the side ones (back, forward).
+IDLE_BUTTONS = {"right": 3, "back": 8, "forward": 9}
+
+
 @case("scrollbar-right-click")
-def a_right_click_on_the_scroll_bar_opens_nothing_and_changes_nothing(h):
+def a_right_or_side_click_on_the_scroll_bar_opens_nothing_and_changes_nothing(h):
     files = h.folder(THREE)
     palette = Palette(THREE)
     with h.run(files) as viewer:
@@ -105,8 +109,10 @@ def a_right_click_on_the_scroll_bar_opens_nothing_and_changes_nothing(h):
             return list(session.display.screenshot(0, 0, session.width, session.height).rgb_rows())
         for y in (30, 200):  # on the track, below the thumb and further down
             session.run_tool("xdotool", "mousemove", str(g.x + 8), str(g.y + y))
-            before = screen()
-            session.run_tool("xdotool", "click", "3")
-            assert screen() == before, f"a right click at {y} on the scroll bar changed the screen"
+            for name, button in IDLE_BUTTONS.items():
+                before = screen()
+                session.run_tool("xdotool", "click", str(button))
+                assert screen() == before, \
+                    f"a {name} click at {y} on the scroll bar changed the screen"
         viewer.keys("Down")  # the keys still reach the scroll bar, which is still at picture 1
         viewer.wait_colour(window, THREE[1].colour, palette, why="after Down")
