@@ -1,12 +1,14 @@
 #pragma once
 
-// The viewer's one window, Form1, as designed, before any code runs: its six controls in
-// creation order and the events its procedures handle. FormBuilder makes the widgets from it.
+// The viewer's one window, Form1, as designed, before any code runs: the window itself (its
+// caption and where it goes when restored), its six controls in creation order with the typed
+// handles by which code reaches them, and the events its procedures handle. Each name is written
+// here once. FormBuilder makes the widgets from it.
 //
 // What each control is for:
 //   Command1  the button "Ende" in the top left corner; it, or Esc anywhere, ends the program
-//   Picture2  a hidden drawing box that holds the placard, the drawn sentence shown in place of
-//             a picture that cannot be shown
+//   Picture2  a hidden drawing box that holds the placard, the drawn sentence (its text) shown
+//             in place of a picture that cannot be shown
 //   VScroll1  the scroll bar along the left edge that picks the picture: its value is the
 //             number of the picture shown, 1 the oldest; it holds the keyboard focus
 //   Label2    the bordered label at the bottom left with the number of pictures
@@ -25,10 +27,19 @@
 // halves to the even one (host::floatToInt32).
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace viewer {
+
+class AutoSizeLabel;
+class CommandButton;
+class DrawingBox;
+class ImageBox;
+class PathLabel;
+class PictureSelector;
 
 enum class ControlKind { PushButton, DrawingBox, VerticalScrollBar, Label, ImageBox };
 
@@ -39,12 +50,24 @@ struct DesignGeometry {
     int height;
 };
 
+// The window itself as designed.
+struct FormDefinition {
+    std::string_view name;
+    std::string_view caption;
+    // Where the window goes should anything ever restore it from maximised.
+    DesignGeometry restoreGeometry;
+};
+
+inline constexpr FormDefinition kForm = {
+    .name = "Form1", .caption = "Lumenkranz", .restoreGeometry = {111, 103, 495, 577}};
+
 // One control of the window as designed, before any code runs.
 struct ControlDefinition {
     std::string_view name;
     ControlKind kind;
     DesignGeometry geometry;
     std::optional<int> tabPosition;
+    // The caption of a label or a button; for a drawing box, the text drawn into it at load.
     std::string_view text = {};
     bool visible = true;
     bool border = false;       // labels: a single-line border
@@ -70,6 +93,7 @@ inline constexpr std::array<ControlDefinition, 6> kControls = {{
      .kind = ControlKind::DrawingBox,
      .geometry = {16, 504, 97, 17},
      .tabPosition = 2,
+     .text = "Das Bild konnte nicht angezeigt werden.",
      .visible = false},
     {.name = "VScroll1",
      .kind = ControlKind::VerticalScrollBar,
@@ -99,13 +123,80 @@ inline constexpr std::array<ControlDefinition, 6> kControls = {{
      .rightAligned = true},
 }};
 
+// Whether a control of `definition` is shown by the widget class `Control`.
+template <class Control>
+constexpr bool shownBy(const ControlDefinition& definition);
+template <>
+constexpr bool shownBy<CommandButton>(const ControlDefinition& d) {
+    return d.kind == ControlKind::PushButton;
+}
+template <>
+constexpr bool shownBy<DrawingBox>(const ControlDefinition& d) {
+    return d.kind == ControlKind::DrawingBox;
+}
+template <>
+constexpr bool shownBy<PictureSelector>(const ControlDefinition& d) {
+    return d.kind == ControlKind::VerticalScrollBar;
+}
+template <>
+constexpr bool shownBy<AutoSizeLabel>(const ControlDefinition& d) {
+    return d.kind == ControlKind::Label && d.autoSize;
+}
+template <>
+constexpr bool shownBy<PathLabel>(const ControlDefinition& d) {
+    return d.kind == ControlKind::Label && !d.autoSize;
+}
+template <>
+constexpr bool shownBy<ImageBox>(const ControlDefinition& d) {
+    return d.kind == ControlKind::ImageBox;
+}
+
+// A control of the table, typed by the widget class that shows it: code reaches the controls
+// through these, never by their names. A handle whose class does not show its control does not
+// compile.
+template <class Control>
+class ControlHandle {
+  public:
+    consteval explicit ControlHandle(std::size_t index) : index_(index) {
+        if (index >= kControls.size() || !shownBy<Control>(kControls[index])) {
+            throw std::logic_error("a handle of the wrong class or place");
+        }
+    }
+    constexpr std::size_t index() const { return index_; }
+    constexpr const ControlDefinition& definition() const { return kControls[index_]; }
+
+  private:
+    std::size_t index_;
+};
+
+// The handles the table hands out, one for each control, by its place in creation order.
+namespace controls {
+inline constexpr ControlHandle<CommandButton> Command1{0};
+inline constexpr ControlHandle<DrawingBox> Picture2{1};
+inline constexpr ControlHandle<PictureSelector> VScroll1{2};
+inline constexpr ControlHandle<AutoSizeLabel> Label2{3};
+inline constexpr ControlHandle<ImageBox> Picture1{4};
+inline constexpr ControlHandle<PathLabel> Label1{5};
+} // namespace controls
+
 enum class EventKind { Load, Resize, Click, Change, Scroll };
+
+// Where an event comes from: the window itself, or one of its controls.
+struct EventSource {
+    std::optional<std::size_t> control; // the control's place in kControls; none: the window
+    static constexpr EventSource window() { return {}; }
+    template <class Control>
+    constexpr EventSource(ControlHandle<Control> handle) : control(handle.index()) {}
+
+  private:
+    constexpr EventSource() = default;
+};
 
 // Which procedure of the window handles which event. The window class is a parameter, so that
 // the table names the procedures without this file depending on the window.
 template <class Window>
 struct EventBinding {
-    std::string_view source;
+    EventSource source;
     EventKind event;
     void (Window::*procedure)();
 };
@@ -113,11 +204,11 @@ struct EventBinding {
 // All the events the window handles; no other event has a procedure.
 template <class Window>
 inline constexpr std::array<EventBinding<Window>, 5> kEventBindings = {{
-    {"Form1", EventKind::Load, &Window::Form_Load},
-    {"Form1", EventKind::Resize, &Window::Form_Resize},
-    {"Command1", EventKind::Click, &Window::Command1_Click},
-    {"VScroll1", EventKind::Change, &Window::VScroll1_Change},
-    {"VScroll1", EventKind::Scroll, &Window::VScroll1_Scroll},
+    {EventSource::window(), EventKind::Load, &Window::Form_Load},
+    {EventSource::window(), EventKind::Resize, &Window::Form_Resize},
+    {controls::Command1, EventKind::Click, &Window::Command1_Click},
+    {controls::VScroll1, EventKind::Change, &Window::VScroll1_Change},
+    {controls::VScroll1, EventKind::Scroll, &Window::VScroll1_Scroll},
 }};
 
 } // namespace viewer

@@ -25,16 +25,13 @@ namespace viewer {
 
 Form1::Form1(Host host) : host_(host) {
     installControlAccessibility();
-    setWindowTitle(QStringLiteral("Lumenkranz"));
-    // Where the window goes should anything ever restore it from maximised.
-    setGeometry(111, 103, 495, 577);
     createControls(*this);
-    Command1 = controlNamed<CommandButton>(*this, "Command1");
-    Picture2 = controlNamed<DrawingBox>(*this, "Picture2");
-    VScroll1 = controlNamed<PictureSelector>(*this, "VScroll1");
-    Label2 = controlNamed<AutoSizeLabel>(*this, "Label2");
-    Picture1 = controlNamed<ImageBox>(*this, "Picture1");
-    Label1 = controlNamed<PathLabel>(*this, "Label1");
+    Command1 = controlOf(*this, controls::Command1);
+    Picture2 = controlOf(*this, controls::Picture2);
+    VScroll1 = controlOf(*this, controls::VScroll1);
+    Label2 = controlOf(*this, controls::Label2);
+    Picture1 = controlOf(*this, controls::Picture1);
+    Label1 = controlOf(*this, controls::Label1);
     // The picture lies behind the other controls where they overlap, so that the selector, the
     // path and the count stay readable over a picture of full fit height.
     Picture1->lower();
@@ -54,7 +51,7 @@ void Form1::raiseResize() {
 
 void Form1::raiseEvent(EventKind event) {
     for (const EventBinding<Form1>& binding : kEventBindings<Form1>) {
-        if (binding.source == "Form1" && binding.event == event) {
+        if (!binding.source.control && binding.event == event) {
             runHandler(binding.procedure);
         }
     }
@@ -97,7 +94,7 @@ void Form1::Command1_Click() {
 void Form1::Form_Load() {
     catalogue::determineBildFolder(Bilder, host_.files);
     Bilder.BildCount = 0;
-    const QString NoPictureText = QStringLiteral("Das Bild konnte nicht angezeigt werden.");
+    const QString NoPictureText = designText(controls::Picture2.definition().text);
     Picture2->setBoxWidth(Picture2->textWidth(NoPictureText));
     Picture2->setBoxHeight(Picture2->textHeight(NoPictureText));
     Picture2->print(NoPictureText);

@@ -11,10 +11,6 @@ namespace viewer {
 
 namespace {
 
-QString textOf(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The image box and the drawing box hold their sizes as single-precision values.
 template <class Box>
 QWidget* createBox(QWidget& window, const DesignGeometry& g) {
@@ -28,12 +24,12 @@ QWidget* createLabel(QWidget& window, const ControlDefinition& definition) {
     QFrame* label = nullptr;
     if (definition.autoSize) {
         auto* autoSized = new AutoSizeLabel(&window);
-        autoSized->setText(textOf(definition.text));
+        autoSized->setText(designText(definition.text));
         label = autoSized;
     } else {
         auto* fixed = new PathLabel(&window);
         fixed->setRightAligned(definition.rightAligned);
-        fixed->setCaption(textOf(definition.text));
+        fixed->setCaption(designText(definition.text));
         label = fixed;
     }
     label->resize(definition.geometry.width, definition.geometry.height);
@@ -47,7 +43,7 @@ QWidget* createControl(QWidget& window, const ControlDefinition& definition) {
     case ControlKind::PushButton: {
         auto* button = new CommandButton(&window);
         button->resize(g.width, g.height);
-        button->setText(textOf(definition.text));
+        button->setText(designText(definition.text));
         if (definition.cancel) {
             button->makeCancelButton();
         }
@@ -74,10 +70,18 @@ QWidget* createControl(QWidget& window, const ControlDefinition& definition) {
 
 } // namespace
 
+QString designText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 void createControls(QWidget& window) {
+    window.setObjectName(designText(kForm.name));
+    window.setWindowTitle(designText(kForm.caption));
+    const DesignGeometry& restored = kForm.restoreGeometry;
+    window.setGeometry(restored.left, restored.top, restored.width, restored.height);
     for (const ControlDefinition& definition : kControls) {
         QWidget* control = createControl(window, definition);
-        control->setObjectName(textOf(definition.name));
+        control->setObjectName(designText(definition.name));
         control->move(definition.geometry.left, definition.geometry.top);
         if (!definition.visible) {
             control->hide();
@@ -86,17 +90,18 @@ void createControls(QWidget& window) {
 }
 
 std::vector<QWidget*> tabStops(QWidget& window) {
-    std::vector<const ControlDefinition*> ordered;
-    for (const ControlDefinition& definition : kControls) {
-        if (definition.tabPosition) {
-            ordered.push_back(&definition);
+    std::vector<std::size_t> ordered;
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].tabPosition) {
+            ordered.push_back(i);
         }
     }
-    std::sort(ordered.begin(), ordered.end(),
-              [](auto* a, auto* b) { return *a->tabPosition < *b->tabPosition; });
+    std::sort(ordered.begin(), ordered.end(), [](std::size_t a, std::size_t b) {
+        return *kControls[a].tabPosition < *kControls[b].tabPosition;
+    });
     std::vector<QWidget*> stops;
-    for (const ControlDefinition* definition : ordered) {
-        auto* control = controlNamed<QWidget>(window, definition->name);
+    for (const std::size_t index : ordered) {
+        auto* control = controlAt<QWidget>(window, index);
         if ((control->focusPolicy() & Qt::TabFocus) && !control->isHidden()) {
             stops.push_back(control);
         }

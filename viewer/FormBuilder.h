@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,23 +16,32 @@
 namespace viewer {
 
 // The engine that makes a window from the control table: it creates the controls, names them,
-// finds them again by name, puts them in tab order and binds their events to the window's
-// procedures.
+// finds them again for their handles, puts them in tab order and binds their events to the
+// window's procedures.
 
-// Creates the controls of kControls as children of `window`, in creation order, each with its
-// name and design values.
+// A text of the table (a caption, the placard's sentence) as Qt holds it.
+QString designText(std::string_view text);
+
+// Gives `window` the caption and restore geometry of kForm, and creates the controls of kControls
+// as its children, in creation order, each with its name and design values.
 void createControls(QWidget& window);
 
-// The control `name` of `window`, of the kind `Control`. Throws std::logic_error when the
-// window has no such control.
+// The control at `index` in kControls, of the class `Control`. Throws std::logic_error when the
+// window has no such control (its controls were not created).
 template <class Control>
-Control* controlNamed(QWidget& window, std::string_view name) {
-    auto* control = window.findChild<Control*>(
-        QString::fromUtf8(name.data(), qsizetype(name.size())), Qt::FindDirectChildrenOnly);
+Control* controlAt(QWidget& window, std::size_t index) {
+    const std::string_view name = kControls.at(index).name;
+    auto* control = window.findChild<Control*>(designText(name), Qt::FindDirectChildrenOnly);
     if (control == nullptr) {
         throw std::logic_error("the window has no control " + std::string(name) + " of its kind");
     }
     return control;
+}
+
+// The control of `handle` in `window`.
+template <class Control>
+Control* controlOf(QWidget& window, ControlHandle<Control> handle) {
+    return controlAt<Control>(window, handle.index());
 }
 
 // The controls that take the focus, in tab order: labels, the image box and the hidden drawing
@@ -46,20 +56,24 @@ void applyTabOrder(QWidget& window);
 template <class Window, class Run>
 void bindControlEvents(Window& window, Run run) {
     for (const EventBinding<Window>& binding : kEventBindings<Window>) {
+        if (!binding.source.control) {
+            continue;
+        }
+        const std::size_t source = *binding.source.control;
         const auto procedure = binding.procedure;
         const auto handler = [run, procedure] { run(procedure); };
         switch (binding.event) {
         case EventKind::Click:
-            QObject::connect(controlNamed<CommandButton>(window, binding.source),
-                             &QPushButton::clicked, &window, handler);
+            QObject::connect(controlAt<CommandButton>(window, source), &QPushButton::clicked,
+                             &window, handler);
             break;
         case EventKind::Change:
-            QObject::connect(controlNamed<PictureSelector>(window, binding.source),
-                             &PictureSelector::changed, &window, handler);
+            QObject::connect(controlAt<PictureSelector>(window, source), &PictureSelector::changed,
+                             &window, handler);
             break;
         case EventKind::Scroll:
-            QObject::connect(controlNamed<PictureSelector>(window, binding.source),
-                             &PictureSelector::scrolled, &window, handler);
+            QObject::connect(controlAt<PictureSelector>(window, source), &PictureSelector::scrolled,
+                             &window, handler);
             break;
         case EventKind::Load:
         case EventKind::Resize:
