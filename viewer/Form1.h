@@ -12,13 +12,6 @@
 
 namespace viewer {
 
-class AutoSizeLabel;
-class CommandButton;
-class DrawingBox;
-class ImageBox;
-class PathLabel;
-class PictureSelector;
-
 // The services the window takes from its host.
 struct Host {
     host::FileServices& files;
@@ -50,7 +43,7 @@ class Form1 final : public FormWindow {
     std::int32_t FitHeight = 0;
     std::int32_t FitWidth = 0;
 
-    // The controls, created from the control table.
+    // The controls, created from the control table (which declares their classes).
     CommandButton* Command1 = nullptr;
     DrawingBox* Picture2 = nullptr;
     PictureSelector* VScroll1 = nullptr;
