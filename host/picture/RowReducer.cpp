@@ -135,8 +135,8 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
       rows_(source.height(), target.height()) {
     // Output rows' spans move down monotonically, so the rows sharing a source row are
     // neighbours; the most of them at any one source row is the number of open rows needed.
-    openRows_ = 1;
-    for (int y = 0; y < target.height(); ++y) {
+    openRows_ = order == RowOrder::AnyOrder ? target.height() : 1;
+    for (int y = 0; y < target.height() && order != RowOrder::AnyOrder; ++y) {
         const int tail = rows_.span(y).tail;
         int sharing = y + 1;
         while (sharing < target.height() && rows_.span(sharing).head <= tail) {
@@ -169,10 +169,8 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
     sums_.assign(reducedLength_ * static_cast<std::size_t>(openRows_), 0);
 }
 
-void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
-    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
-        throw std::logic_error("RowReducer: more rows than the source has");
-    }
+template <class Add>
+void RowReducer::reduceRows(const uchar* firstRow, qsizetype stride, int count, Add add) {
     // Rows are reduced across a few at a time, which shares the work of walking the spans.
     for (int done = 0; done < count;) {
         const int rows = std::min(count - done, RowsAtOnce);
@@ -192,15 +190,30 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
             break;
         }
         for (int k = 0; k < rows; ++k) {
-            const int row = sourceRowOf(rowsAdded_ + done + k);
-            addReducedRow(k, row, row);
+            add(k, done + k);
         }
         done += rows;
     }
+}
+
+void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
+        throw std::logic_error("RowReducer: more rows than the source has");
+    }
+    reduceRows(firstRow, stride, count, [this](int slot, int k) {
+        const int row = sourceRowOf(rowsAdded_ + k);
+        addReducedRow(slot, row, row);
+    });
     rowsAdded_ += count;
 }
 
 void RowReducer::addRepeatedRow(const uchar* row, int count) {
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
     if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
         throw std::logic_error("RowReducer: more rows than the source has");
     }
@@ -211,6 +224,42 @@ void RowReducer::addRepeatedRow(const uchar* row, int count) {
     const int first = sourceRowOf(rowsAdded_);
     const int last = sourceRowOf(rowsAdded_ + count - 1);
     addReducedRow(0, std::min(first, last), std::max(first, last));
+    rowsAdded_ += count;
+}
+
+void RowReducer::checkPlaces(int place, int step, int count) const {
+    if (order_ != RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: only rows in any order come with their places");
+    }
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_ || step < 1 || place < 0 ||
+        (count > 0 && place + static_cast<long long>(count - 1) * step >= sourceSize_.height())) {
+        throw std::logic_error("RowReducer: rows outside the source");
+    }
+}
+
+void RowReducer::addRowsAt(int place, int step, const uchar* firstRow, qsizetype stride,
+                           int count) {
+    checkPlaces(place, step, count);
+    reduceRows(firstRow, stride, count, [this, place, step](int slot, int k) {
+        const int row = place + k * step;
+        addReducedRowAnywhere(slot, row, row);
+    });
+    rowsAdded_ += count;
+}
+
+void RowReducer::addRepeatedRowAt(int place, int step, int count, const uchar* row) {
+    checkPlaces(place, step, count);
+    if (count == 0) {
+        return;
+    }
+    reduceRowsHorizontally<1>(row, 0);
+    if (step == 1) {
+        addReducedRowAnywhere(0, place, place + count - 1);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            addReducedRowAnywhere(0, place + k * step, place + k * step);
+        }
+    }
     rowsAdded_ += count;
 }
 
@@ -236,6 +285,30 @@ void RowReducer::addReducedRow(int reducedRow, int first, int last) {
         if (y == nextOutputRow_ && (topFirst ? span.tail <= last : span.head >= first)) {
             finishOutputRow(y);
             nextOutputRow_ += direction;
+        }
+    }
+}
+
+void RowReducer::addReducedRowAnywhere(int reducedRow, int first, int last) {
+    // The spans move down monotonically: the first output row that reaches `first` is found by
+    // halving, and the rows from it on take their share until one starts below `last`.
+    int low = 0;
+    int high = image_.height();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rows_.span(middle).tail < first) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int y = low; y < image_.height(); ++y) {
+        const Span span = rows_.span(y);
+        if (span.head > last) {
+            break;
+        }
+        if (const std::uint32_t weight = rows_.weightOver(span, first, last); weight > 0) {
+            addToSums(reducedRow, y, weight);
         }
     }
 }
@@ -304,6 +377,11 @@ std::uint32_t* RowReducer::sumsOf(int outputRow) {
 QImage RowReducer::takeImage() {
     if (!isComplete()) {
         throw std::logic_error("RowReducer: the source's rows have not all arrived");
+    }
+    if (order_ == RowOrder::AnyOrder) {
+        for (int y = 0; y < image_.height(); ++y) {
+            finishOutputRow(y);
+        }
     }
     return std::move(image_);
 }

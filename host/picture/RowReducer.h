@@ -28,6 +28,11 @@ class RowReducer {
         // The bottom row arrives first, as an uncompressed BMP stores them; the result is the
         // same as if the rows had come top first.
         BottomFirst,
+        // Each row arrives with its place (addRowsAt, addRepeatedRowAt), as the passes of an
+        // interlaced GIF bring them. The sums of every output row are kept until the last row
+        // has come (so a few times the memory of the result), and give the same pixels, since
+        // the sums are of whole numbers.
+        AnyOrder,
     };
     enum class PixelFormat {
         // QImage::Format_RGB32 in and out: the fourth byte of a pixel is ignored, and 0xFF in
@@ -47,13 +52,20 @@ class RowReducer {
     // The next `count` rows, in the order given at construction: each row source.width() pixels
     // of 4 bytes in the memory order of the pixel format, the row after `firstRow` starting
     // `stride` bytes later. For BottomFirst the row at `firstRow` is the lowest of the band.
-    // Throws std::logic_error beyond the source's last row.
+    // Throws std::logic_error beyond the source's last row, and for AnyOrder.
     void addRows(const uchar* firstRow, qsizetype stride, int count);
 
     // The next `count` rows, all the same as `row`: the row is reduced across once, and the
     // copies cost only the output rows they reach, so that a run of rows of one colour (the
     // fill of a file that ends early, a background) costs what the result costs.
     void addRepeatedRow(const uchar* row, int count);
+
+    // AnyOrder: the `count` source rows `place`, `place` + `step`, ..., laid out as addRows
+    // takes them; each source row must come once. Throws std::logic_error for a place outside
+    // the source and in the other orders.
+    void addRowsAt(int place, int step, const uchar* firstRow, qsizetype stride, int count);
+    // AnyOrder: the same, each row the same as `row`, reduced across once.
+    void addRepeatedRowAt(int place, int step, int count, const uchar* row);
 
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }
@@ -98,10 +110,18 @@ class RowReducer {
 
     template <int Rows>
     void reduceRowsHorizontally(const uchar* first, qsizetype stride);
+    // Reduces `count` rows across, a few at a time, and hands each to `add` with its slot among
+    // the reduced rows and its index from 0.
+    template <class Add>
+    void reduceRows(const uchar* firstRow, qsizetype stride, int count, Add add);
+    // The checks of the places of AnyOrder rows.
+    void checkPlaces(int place, int step, int count) const;
     // The source row that arrives as the `arrival`th, counted from 0.
     int sourceRowOf(int arrival) const;
     // Adds reduced row `reducedRow`, standing for each source row from `first` to `last`.
     void addReducedRow(int reducedRow, int first, int last);
+    // AnyOrder: the same, into every output row the source rows reach; none is finished.
+    void addReducedRowAnywhere(int reducedRow, int first, int last);
     void addToSums(int reducedRow, int outputRow, std::uint32_t weight);
     void finishOutputRow(int outputRow);
     std::uint32_t* sumsOf(int outputRow);
@@ -115,7 +135,8 @@ class RowReducer {
     // The columns' spans, looked up for every row; the rows' are worked out when needed.
     std::vector<Span> columnSpans_;
     // The output rows being summed up are those that have had some of their source rows and
-    // not yet all: at most `openRows_` neighbours, row y in slot y % openRows_ of `sums_`.
+    // not yet all: at most `openRows_` neighbours, row y in slot y % openRows_ of `sums_` (for
+    // AnyOrder every output row).
     int openRows_;
     // The next output row to finish: counting up from the top for TopFirst, down for BottomFirst.
     int nextOutputRow_;

@@ -64,13 +64,25 @@ StreamedPicture::~StreamedPicture() {
     }
 }
 
-uchar* StreamedPicture::wholeRow(int arrival) {
-    return whole_.scanLine(order_ == RowOrder::TopFirst ? arrival
-                                                        : natural_.height() - 1 - arrival);
+int StreamedPicture::nextPlace() const {
+    switch (order_) {
+    case RowOrder::TopFirst:
+        return rowsAdded_;
+    case RowOrder::BottomFirst:
+        return natural_.height() - 1 - rowsAdded_;
+    case RowOrder::AnyOrder:
+        break;
+    }
+    return place_;
+}
+
+uchar* StreamedPicture::wholeRow(int ahead) {
+    const int step = order_ == RowOrder::BottomFirst ? -1 : placeStep();
+    return whole_.scanLine(nextPlace() + ahead * step);
 }
 
 uchar* StreamedPicture::nextRows() {
-    return reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(rowsAdded_);
+    return reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(0);
 }
 
 qsizetype StreamedPicture::nextStride() const {
@@ -78,24 +90,46 @@ qsizetype StreamedPicture::nextStride() const {
         return rowBytes_;
     }
     // A picture stored bottom row first fills the whole image upwards.
-    return order_ == RowOrder::TopFirst ? whole_.bytesPerLine() : -whole_.bytesPerLine();
+    return order_ == RowOrder::BottomFirst ? -whole_.bytesPerLine()
+                                           : whole_.bytesPerLine() * placeStep();
 }
 
 int StreamedPicture::nextRoom() const {
-    return std::min(reducer_ ? bandRows_ - bandFill_ : rowsMissing(), rowsMissing());
+    int room = std::min(reducer_ ? bandRows_ - bandFill_ : rowsMissing(), rowsMissing());
+    if (order_ == RowOrder::AnyOrder) {
+        // Only as far as the rows placed go inside the picture.
+        room = std::min(room, std::max(0, (natural_.height() - 1 - place_) / placeStep_ + 1));
+    }
+    return room;
 }
 
 void StreamedPicture::rowsWritten(int count) {
     if (count < 0 || count > nextRoom()) {
         throw std::logic_error("StreamedPicture: more rows than there is room for");
     }
+    if (reducer_ && bandFill_ == 0) {
+        bandPlace_ = place_;
+    }
     rowsAdded_ += count;
+    place_ += count * placeStep_;
     if (reducer_) {
         bandFill_ += count;
         if (bandFill_ == bandRows_ || rowsMissing() == 0) {
             handOff();
         }
     }
+}
+
+void StreamedPicture::placeRows(int first, int step) {
+    if (order_ != RowOrder::AnyOrder || step < 1) {
+        throw std::logic_error("StreamedPicture: only rows in any order are placed");
+    }
+    // A band holds rows of one run of places.
+    if (reducer_) {
+        handOff();
+    }
+    place_ = first;
+    placeStep_ = step;
 }
 
 void StreamedPicture::handOff() {
@@ -107,7 +141,15 @@ void StreamedPicture::handOff() {
     }
     const uchar* const band = bands_[current_].get();
     const int count = bandFill_;
-    const auto reduce = [this, band, count] { reducer_->addRows(band, rowBytes_, count); };
+    const int place = bandPlace_;
+    const int step = placeStep_;
+    const auto reduce = [this, band, count, place, step] {
+        if (order_ == RowOrder::AnyOrder) {
+            reducer_->addRowsAt(place, step, band, rowBytes_, count);
+        } else {
+            reducer_->addRows(band, rowBytes_, count);
+        }
+    };
     if (QThreadPool* pool = QThreadPool::globalInstance(); pool != nullptr) {
         reducing_ = QtConcurrent::run(pool, reduce);
     } else {
@@ -145,16 +187,26 @@ void StreamedPicture::addRepeatedRow(const uchar* row, int count) {
     if (count < 0 || count > rowsMissing()) {
         throw std::logic_error("StreamedPicture: more rows than the picture has");
     }
+    if (order_ == RowOrder::AnyOrder &&
+        (count > 0 &&
+         place_ + static_cast<long long>(count - 1) * placeStep_ >= natural_.height())) {
+        throw std::logic_error("StreamedPicture: rows placed outside the picture");
+    }
     if (reducer_) {
         // After the rows before it, in order.
         drain();
-        reducer_->addRepeatedRow(row, count);
+        if (order_ == RowOrder::AnyOrder) {
+            reducer_->addRepeatedRowAt(place_, placeStep_, count, row);
+        } else {
+            reducer_->addRepeatedRow(row, count);
+        }
     } else {
         for (int k = 0; k < count; ++k) {
-            std::memcpy(wholeRow(rowsAdded_ + k), row, static_cast<std::size_t>(rowBytes_));
+            std::memcpy(wholeRow(k), row, static_cast<std::size_t>(rowBytes_));
         }
     }
     rowsAdded_ += count;
+    place_ += count * placeStep_;
 }
 
 Picture StreamedPicture::finish(const ColourProfile& source, const ColourProfile& display) {

@@ -32,7 +32,8 @@ class StreamedPicture {
 
     // `drawSize` as the loader was told it for `natural`; empty when the picture is not going
     // to be seen (it is then reduced to a single pixel). Throws PictureLoadError when what it
-    // would hold breaks the picture memory bound.
+    // would hold breaks the picture memory bound. With RowOrder::AnyOrder every row goes where
+    // placeRows() last said.
     StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format);
     // Waits for the band under way, also when the decode was given up.
     ~StreamedPicture();
@@ -53,6 +54,10 @@ class StreamedPicture {
     // The next `count` rows, all the same as `row`; costs the result's rows, not the source's.
     void addRepeatedRow(const uchar* row, int count);
 
+    // RowOrder::AnyOrder: the rows from now on are rows `first`, `first` + `step`, ... of the
+    // picture, top row 0; each row must come once. Throws std::logic_error in the other orders.
+    void placeRows(int first, int step);
+
     int rowsAdded() const { return rowsAdded_; }
     int rowsMissing() const { return natural_.height() - rowsAdded_; }
 
@@ -61,7 +66,11 @@ class StreamedPicture {
     Picture finish(const ColourProfile& source, const ColourProfile& display);
 
   private:
-    uchar* wholeRow(int arrival);
+    // The row of the whole picture where the `ahead`th row from the next one goes.
+    uchar* wholeRow(int ahead);
+    // The row of the picture where the next one goes, and the step to the one after.
+    int nextPlace() const;
+    int placeStep() const { return order_ == RowOrder::AnyOrder ? placeStep_ : 1; }
     // Hands the rows written into the current band to the reducer, on another thread.
     void handOff();
     // Hands off what the current band holds and waits until the reducer has every row.
@@ -78,6 +87,11 @@ class StreamedPicture {
     int bandRows_ = 0;
     int current_ = 0;
     int bandFill_ = 0;
+    // RowOrder::AnyOrder: where the next row goes and the step between rows; where the current
+    // band's first row goes.
+    int place_ = 0;
+    int placeStep_ = 1;
+    int bandPlace_ = 0;
     QFuture<void> reducing_;
     QImage whole_;
 };

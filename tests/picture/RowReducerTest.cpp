@@ -360,4 +360,71 @@ TEST(RowReducerTest, RepeatedRowsGiveWhatTheRowsOneByOneGive) {
     }
 }
 
+// Rows in any order, each with its place (the passes of an interlaced GIF, a few rows at a time),
+// give to the bit what the same rows give top first.
+TEST(RowReducerTest, RowsInAnyOrderGiveWhatTheyGiveInOrder) {
+    constexpr std::pair<int, int> Passes[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    for (const SizeCase& size : Sizes) {
+        for (const auto format :
+             {RowReducer::PixelFormat::Opaque, RowReducer::PixelFormat::Premultiplied}) {
+            const QImage source =
+                testsupport::photoLikeImage(size.source.width(), size.source.height(), 60, 5)
+                    .convertToFormat(format == RowReducer::PixelFormat::Opaque
+                                         ? QImage::Format_RGB32
+                                         : QImage::Format_ARGB32_Premultiplied);
+            RowReducer inOrder(source.size(), size.target, RowOrder::TopFirst, format);
+            inOrder.addRows(source.constBits(), source.bytesPerLine(), source.height());
+            RowReducer anyOrder(source.size(), size.target, RowOrder::AnyOrder, format);
+            for (const auto& [first, step] : Passes) {
+                const int rows =
+                    first < source.height() ? (source.height() - first - 1) / step + 1 : 0;
+                for (int k = 0; k < rows; k += 3) {
+                    const int count = std::min(3, rows - k);
+                    const int place = first + k * step;
+                    anyOrder.addRowsAt(place, step, source.constScanLine(place),
+                                       source.bytesPerLine() * step, count);
+                }
+            }
+            ASSERT_TRUE(anyOrder.isComplete()) << size.name;
+            EXPECT_TRUE(anyOrder.takeImage() == inOrder.takeImage()) << size.name;
+        }
+    }
+}
+
+TEST(RowReducerTest, RepeatedRowsInAnyOrderGiveWhatTheyGiveInOrder) {
+    const QImage rows = testsupport::photoLikeImage(333, 7, 40, 9);
+    const QSize source(333, 901), target(101, 59);
+    RowReducer inOrder(source, target);
+    RowReducer anyOrder(source, target, RowOrder::AnyOrder);
+    // Runs of equal rows, every second row of the source first, then those between.
+    for (int y = 0; y < source.height(); ++y) {
+        inOrder.addRows(rows.constScanLine(y % 2 * 3 + y / 200 % 2), 0, 1);
+    }
+    for (const int first : {0, 1}) {
+        for (int y = first; y < source.height();) {
+            const int runEnd = std::min(source.height(), (y / 200 + 1) * 200);
+            const int count = (runEnd - y + 1) / 2;
+            anyOrder.addRepeatedRowAt(y, 2, count, rows.constScanLine(first * 3 + y / 200 % 2));
+            y += 2 * count;
+        }
+    }
+    ASSERT_TRUE(anyOrder.isComplete());
+    EXPECT_TRUE(anyOrder.takeImage() == inOrder.takeImage());
+}
+
+TEST(RowReducerTest, PlacesAreForRowsInAnyOrderAndInsideTheSource) {
+    const QImage source = testsupport::gradientImage(40, 30);
+    RowReducer inOrder(source.size(), QSize(20, 15));
+    EXPECT_THROW(inOrder.addRowsAt(0, 1, source.constBits(), source.bytesPerLine(), 1),
+                 std::logic_error);
+    RowReducer anyOrder(source.size(), QSize(20, 15), RowOrder::AnyOrder);
+    EXPECT_THROW(anyOrder.addRows(source.constBits(), source.bytesPerLine(), 1), std::logic_error);
+    EXPECT_THROW(anyOrder.addRowsAt(28, 2, source.constBits(), source.bytesPerLine(), 2),
+                 std::logic_error);
+    EXPECT_THROW(anyOrder.addRepeatedRowAt(-1, 1, 1, source.constBits()), std::logic_error);
+    EXPECT_THROW(anyOrder.addRepeatedRowAt(0, 0, 1, source.constBits()), std::logic_error);
+    anyOrder.addRowsAt(1, 2, source.constScanLine(1), source.bytesPerLine() * 2, 15);
+    EXPECT_THROW(anyOrder.takeImage(), std::logic_error);
+}
+
 } // namespace
