@@ -7,6 +7,7 @@
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/GifRuns.h"
 #include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -110,23 +111,6 @@ TEST_P(BmpCutTest, EveryCutShowsTheWholeRowsAndGreyForTheRest) {
 INSTANTIATE_TEST_SUITE_P(Layouts, BmpCutTest, testing::ValuesIn(BmpCutCases),
                          [](const auto& row) { return std::string(row.param.label); });
 
-// The rows of a GIF frame in the order the file stores them.
-std::vector<int> storedOrder(int height, bool interlaced) {
-    std::vector<int> order;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) {
-            order.push_back(y);
-        }
-        return order;
-    }
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = first; y < height; y += step) {
-            order.push_back(y);
-        }
-    }
-    return order;
-}
-
 struct GifCutCase {
     const char* label;
     testsupport::GifOptions options;
@@ -156,7 +140,8 @@ TEST_P(GifCutTest, EveryCutShowsTheFirstStoredRowsAndGreyForTheRest) {
     const QImage reference = picturetest::giflibDecode(whole);
     ASSERT_FALSE(reference.isNull());
     const QPoint offset = c.options.frameOffset;
-    const std::vector<int> order = storedOrder(source.height(), c.options.interlaced);
+    const std::vector<int> order =
+        testsupport::gifStoredRowOrder(source.height(), c.options.interlaced);
     TempFolder folder;
     int before = 0;
     for (std::size_t length = 0; length <= whole.size(); ++length) {
