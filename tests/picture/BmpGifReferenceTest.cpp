@@ -272,6 +272,43 @@ TEST_P(GifReferenceTest, ShowsWhatGiflibDecodesOfTheFirstFrame) {
 INSTANTIATE_TEST_SUITE_P(Layouts, GifReferenceTest, testing::ValuesIn(GifCases),
                          [](const auto& row) { return std::string(row.param.label); });
 
+// Frames against their screens: inside, reaching past the right or bottom edge or both, larger
+// than the screen, wholly right of it or below it, interlaced or not, with transparency or not.
+// Each shows what giflib's whole decode puts on the screen.
+TEST(GifReferenceTest, FramesAnywhereOnTheirScreenShowWhatGiflibPutsThere) {
+    const QImage frame = picturetest::tablePicture(Content::Noise, 23, 17);
+    const struct {
+        QSize screen;
+        QPoint offset;
+    } geometries[] = {
+        {{40, 30}, {3, 2}},  {{40, 30}, {30, 5}}, {{40, 30}, {4, 20}},  {{40, 30}, {25, 25}},
+        {{10, 8}, {0, 0}},   {{10, 30}, {2, 3}},  {{40, 8}, {5, 1}},    {{40, 30}, {40, 0}},
+        {{40, 30}, {55, 9}}, {{40, 30}, {0, 30}}, {{40, 30}, {7, 200}}, {{23, 17}, {0, 0}},
+    };
+    TempFolder folder;
+    for (const auto& g : geometries) {
+        for (const bool interlaced : {false, true}) {
+            for (const int transparent : {-1, 5}) {
+                testsupport::GifOptions options{.interlaced = interlaced,
+                                                .screen = g.screen,
+                                                .frameOffset = g.offset,
+                                                .backgroundIndex = 3};
+                if (transparent >= 0) {
+                    options.transparentIndex = transparent;
+                }
+                const std::string bytes = testsupport::encodeGif({frame}, options);
+                expectShownAsReference(
+                    folder.write("frame.gif", bytes), picturetest::giflibDecode(bytes),
+                    "frame at " + std::to_string(g.offset.x()) + "," +
+                        std::to_string(g.offset.y()) + " on " + std::to_string(g.screen.width()) +
+                        "x" + std::to_string(g.screen.height()) +
+                        (interlaced ? ", interlaced" : "") +
+                        (transparent >= 0 ? ", transparent" : ""));
+            }
+        }
+    }
+}
+
 // Qt's reader put the rows of an interlaced frame of three or four rows in the wrong places (it
 // skipped the second pass wrongly and wrote one row twice); they show as giflib decodes them.
 TEST(GifReferenceTest, InterlacedFramesOfThreeOrFourRowsShowTheirRowsInPlace) {

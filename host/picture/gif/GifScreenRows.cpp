@@ -1,0 +1,212 @@
+#include "host/picture/gif/GifScreenRows.h"
+
+#include "host/picture/StreamedPicture.h"
+#include "host/picture/gif/GifCodes.h"
+#include "host/picture/gif/GifScreen.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// The frame's rows in the order the file stores them: top to bottom, or for an interlaced
+// frame every eighth from the first, every eighth from the fifth, every fourth from the third and
+// every second from the second.
+struct Pass {
+    int first;
+    int step;
+
+    // How many of the rows above `end` the pass holds.
+    int rowsAbove(int end) const { return end > first ? (end - first + step - 1) / step : 0; }
+};
+constexpr Pass Straight[] = {{0, 1}};
+constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+
+class ScreenRows {
+  public:
+    ScreenRows(const GifScreen& screen, bool interlaced, QSize drawSize)
+        : screen_(screen), drawSize_(drawSize), interlaced_(interlaced),
+          passes_(interlaced ? std::span<const Pass>(Interlaced) : std::span<const Pass>(Straight)),
+          coveredFrom_(std::min(screen.frame.x(), screen.size.width())),
+          coveredTo_(std::min(screen.frame.x() + screen.frame.width(), screen.size.width())),
+          frameTop_(std::min(screen.frame.y(), screen.size.height())),
+          shownRows_(coveredTo_ > coveredFrom_ ? std::min(screen.frame.y() + screen.frame.height(),
+                                                          screen.size.height()) -
+                                                     frameTop_
+                                               : 0),
+          indexes_(static_cast<std::size_t>(coveredTo_ - coveredFrom_)),
+          row_(static_cast<std::size_t>(screen.size.width())) {}
+
+    Picture decode(GifCodes& codes, const ColourProfile& display) {
+        decodeShownRows(codes);
+        if (!picture_) {
+            throw PictureLoadError("GIF: the file holds no whole row");
+        }
+        finish();
+        return picture_->finish(ColourProfile::srgb(), display);
+    }
+
+  private:
+    // Decodes the frame's rows that show, and skips the others at the cost of their codes, up
+    // to the last stored row that shows or where the codes end. With no row that shows, only
+    // the first is decoded, to tell a frame from one of which nothing is whole.
+    void decodeShownRows(GifCodes& codes) {
+        const auto width = static_cast<std::uint64_t>(screen_.frame.width());
+        const int height = screen_.frame.height();
+        if (shownRows_ == 0) {
+            if (codes.decode(width, 0, 0, nullptr).whole) {
+                picture();
+            }
+            return;
+        }
+        // The passes after the last one with a row that shows are not read.
+        std::size_t lastShowing = 0;
+        for (std::size_t p = 0; p < passes_.size(); ++p) {
+            if (passes_[p].rowsAbove(shownRows_) > 0) {
+                lastShowing = p;
+            }
+        }
+        for (std::size_t p = 0; p <= lastShowing; ++p) {
+            const Pass& pass = passes_[p];
+            const int shown = pass.rowsAbove(shownRows_);
+            for (int k = 0; k < shown; ++k) {
+                const GifCodes::Pixels pixels =
+                    codes.decode(width, 0, indexes_.size(), indexes_.data());
+                if (!pixels.whole) {
+                    addSameRows();
+                    return;
+                }
+                if (k == 0) {
+                    startPass(pass);
+                }
+                addFrameRow(pixels.sameIndex);
+                ++arrived_[p];
+            }
+            addSameRows();
+            const int hidden = pass.rowsAbove(height) - shown;
+            if (p < lastShowing &&
+                !codes.decode(width * static_cast<unsigned>(hidden), 0, 0, nullptr).whole) {
+                return;
+            }
+        }
+    }
+
+    // Where the pass's rows go: in order for a frame stored top to bottom, after the background
+    // above it; anywhere for an interlaced one.
+    void startPass(const Pass& pass) {
+        StreamedPicture& out = picture();
+        if (!interlaced_) {
+            addAround(screen_.background, frameTop_);
+        } else {
+            out.placeRows(frameTop_ + pass.first, pass.step);
+        }
+    }
+
+    // The frame row just decoded, made straight into the picture's next row; a row of one
+    // index (`sameIndex`, else -1) is held back while the rows after it are the same, so that a
+    // run of them costs the reduced picture's rows.
+    void addFrameRow(int sameIndex) {
+        if (sameIndex >= 0 && sameIndex == sameIndex_) {
+            ++sameRows_;
+            return;
+        }
+        addSameRows();
+        if (sameIndex >= 0) {
+            sameIndex_ = sameIndex;
+            sameRows_ = 1;
+            return;
+        }
+        StreamedPicture& out = picture();
+        auto* const row = reinterpret_cast<QRgb*>(out.nextRows());
+        std::fill(row, row + coveredFrom_, screen_.background);
+        std::transform(indexes_.begin(), indexes_.end(), row + coveredFrom_,
+                       [this](uchar index) { return screen_.colours[index]; });
+        std::fill(row + coveredTo_, row + screen_.size.width(), screen_.background);
+        out.rowsWritten(1);
+    }
+
+    // The rows of one index held back.
+    void addSameRows() {
+        if (sameRows_ > 0) {
+            addAround(screen_.colours[static_cast<std::size_t>(sameIndex_)], sameRows_);
+        }
+        sameIndex_ = -1;
+        sameRows_ = 0;
+    }
+
+    // The frame's rows that show but did not come in mid grey, and the background above and
+    // below the frame.
+    void finish() {
+        StreamedPicture& out = *picture_;
+        if (!interlaced_) {
+            addAround(MissingRowPixel, shownRows_ - arrived_[0]);
+            addAround(screen_.background, out.rowsMissing());
+            return;
+        }
+        for (std::size_t p = 0; p < passes_.size(); ++p) {
+            const Pass& pass = passes_[p];
+            const int missing = pass.rowsAbove(shownRows_) - arrived_[p];
+            if (missing > 0) {
+                out.placeRows(frameTop_ + pass.first + arrived_[p] * pass.step, pass.step);
+                addAround(MissingRowPixel, missing);
+            }
+        }
+        out.placeRows(0, 1);
+        addAround(screen_.background, frameTop_);
+        out.placeRows(frameTop_ + shownRows_, 1);
+        addAround(screen_.background, screen_.size.height() - frameTop_ - shownRows_);
+    }
+
+    // `count` rows of `inside` where the frame lies and the background elsewhere.
+    void addAround(QRgb inside, int count) {
+        if (count <= 0) {
+            return;
+        }
+        std::fill(row_.begin(), row_.begin() + coveredFrom_, screen_.background);
+        std::fill(row_.begin() + coveredFrom_, row_.begin() + coveredTo_, inside);
+        std::fill(row_.begin() + coveredTo_, row_.end(), screen_.background);
+        picture_->addRepeatedRow(reinterpret_cast<const uchar*>(row_.data()), count);
+    }
+
+    // Made with the first whole row, so that a file of which nothing is whole costs nothing of
+    // the picture.
+    StreamedPicture& picture() {
+        if (!picture_) {
+            picture_.emplace(screen_.size, drawSize_,
+                             interlaced_ ? StreamedPicture::RowOrder::AnyOrder
+                                         : StreamedPicture::RowOrder::TopFirst,
+                             screen_.transparent ? StreamedPicture::PixelFormat::Premultiplied
+                                                 : StreamedPicture::PixelFormat::Opaque);
+        }
+        return *picture_;
+    }
+
+    const GifScreen& screen_;
+    QSize drawSize_;
+    bool interlaced_;
+    std::span<const Pass> passes_;
+    // The columns of the screen the frame covers, the first row it covers and how many of its
+    // rows show (none where no column does).
+    int coveredFrom_, coveredTo_, frameTop_, shownRows_;
+    // The rows of each pass that came.
+    int arrived_[4] = {};
+    // The rows just decoded that are all of one index, not yet added.
+    int sameIndex_ = -1;
+    int sameRows_ = 0;
+    std::vector<uchar> indexes_;
+    std::vector<QRgb> row_;
+    std::optional<StreamedPicture> picture_;
+};
+
+} // namespace
+
+Picture decodeScreenRows(const GifScreen& screen, bool interlaced, GifCodes& codes, QSize drawSize,
+                         const ColourProfile& display) {
+    return ScreenRows(screen, interlaced, drawSize).decode(codes, display);
+}
+
+} // namespace host
