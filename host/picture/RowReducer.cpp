@@ -148,12 +148,7 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
 
     // The memory bound holds for all that the reducer keeps, not only for the picture.
     reducedLength_ = static_cast<std::size_t>(target.width()) * lanesPerPixel_ + 1;
-    const std::size_t sumRows =
-        static_cast<std::size_t>(RowsAtOnce) + static_cast<std::size_t>(openRows_);
-    const std::size_t held = static_cast<std::size_t>(target.width()) *
-                                 (4 * static_cast<std::size_t>(target.height()) + sizeof(Span)) +
-                             reducedLength_ * sumRows * sizeof(std::uint32_t);
-    if (held > static_cast<std::size_t>(MaxPictureBytes)) {
+    if (heldBytes(target, lanesPerPixel_, openRows_) > static_cast<std::size_t>(MaxPictureBytes)) {
         refuse("the draw size is too large");
     }
     image_ = QImage(target, format == PixelFormat::Opaque ? QImage::Format_RGB32
@@ -167,6 +162,19 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
     }
     reducedRows_.assign(reducedLength_ * RowsAtOnce, 0);
     sums_.assign(reducedLength_ * static_cast<std::size_t>(openRows_), 0);
+}
+
+std::size_t RowReducer::heldBytes(QSize target, std::size_t lanesPerPixel, int openRows) {
+    const auto width = static_cast<std::size_t>(target.width());
+    const std::size_t sumRows =
+        static_cast<std::size_t>(RowsAtOnce) + static_cast<std::size_t>(openRows);
+    return width * (4 * static_cast<std::size_t>(target.height()) + sizeof(Span)) +
+           (width * lanesPerPixel + 1) * sumRows * sizeof(std::uint32_t);
+}
+
+bool RowReducer::fitsInAnyOrder(QSize target, PixelFormat format) {
+    return heldBytes(target, format == PixelFormat::Opaque ? OpaqueLanes : PremultipliedLanes,
+                     target.height()) <= static_cast<std::size_t>(MaxPictureBytes);
 }
 
 template <class Add>
@@ -197,6 +205,9 @@ void RowReducer::reduceRows(const uchar* firstRow, qsizetype stride, int count, 
 }
 
 void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
+    if (runs_.underWay) {
+        throw std::logic_error("RowReducer: a row of runs is under way");
+    }
     if (order_ == RowOrder::AnyOrder) {
         throw std::logic_error("RowReducer: rows in any order come with their places");
     }
@@ -211,6 +222,9 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
 }
 
 void RowReducer::addRepeatedRow(const uchar* row, int count) {
+    if (runs_.underWay) {
+        throw std::logic_error("RowReducer: a row of runs is under way");
+    }
     if (order_ == RowOrder::AnyOrder) {
         throw std::logic_error("RowReducer: rows in any order come with their places");
     }
@@ -267,7 +281,8 @@ int RowReducer::sourceRowOf(int arrival) const {
     return order_ == RowOrder::TopFirst ? arrival : sourceSize_.height() - 1 - arrival;
 }
 
-void RowReducer::addReducedRow(int reducedRow, int first, int last) {
+template <class Add>
+void RowReducer::forOutputRows(int first, int last, Add add) {
     // The open output rows that these source rows are part of, nearest to the finishing end
     // first. An output row is finished with its last source row to arrive; the rows after an
     // unfinished one all share that one's last source row, so they stay open too.
@@ -280,13 +295,19 @@ void RowReducer::addReducedRow(int reducedRow, int first, int last) {
             break;
         }
         if (const std::uint32_t weight = rows_.weightOver(span, first, last); weight > 0) {
-            addToSums(reducedRow, y, weight);
+            add(y, weight);
         }
         if (y == nextOutputRow_ && (topFirst ? span.tail <= last : span.head >= first)) {
             finishOutputRow(y);
             nextOutputRow_ += direction;
         }
     }
+}
+
+void RowReducer::addReducedRow(int reducedRow, int first, int last) {
+    forOutputRows(first, last, [this, reducedRow](int y, std::uint32_t weight) {
+        addToSums(reducedRow, y, weight);
+    });
 }
 
 void RowReducer::addReducedRowAnywhere(int reducedRow, int first, int last) {
@@ -352,6 +373,158 @@ void RowReducer::reduceRowsHorizontally(const uchar* first, qsizetype stride) {
     }
 }
 
+std::uint32_t RowReducer::columnWeight(int column) const {
+    const Span& span = columnSpans_[static_cast<std::size_t>(column)];
+    return columns_.weightOver(span, span.head, span.tail);
+}
+
+void RowReducer::startRun(int x, int count) {
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
+    if (rowsAdded_ == sourceSize_.height() || count < 0 || x < runs_.end ||
+        count > sourceSize_.width() - x) {
+        throw std::logic_error("RowReducer: a run outside the row, or out of order");
+    }
+    if (runs_.sums.empty()) {
+        const auto columns = static_cast<std::size_t>(image_.width());
+        runs_.sums.assign(columns * 4, 0);
+        runs_.covered.assign(columns, 0);
+        runs_.reached.reserve(columns);
+    }
+    runs_.underWay = true;
+}
+
+void RowReducer::addRunWeighted(int x, int last, QRgb pixel) {
+    const int columns = image_.width();
+    while (runs_.column < columns &&
+           columnSpans_[static_cast<std::size_t>(runs_.column)].tail < x) {
+        ++runs_.column;
+    }
+    for (int k = runs_.column;
+         k < columns && columnSpans_[static_cast<std::size_t>(k)].head <= last; ++k) {
+        const std::uint32_t weight =
+            columns_.weightOver(columnSpans_[static_cast<std::size_t>(k)], x, last);
+        if (weight == 0) {
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(k);
+        if (runs_.covered[column] == 0) {
+            runs_.reached.push_back(k);
+        }
+        runs_.covered[column] += weight;
+        std::uint32_t* sums = runs_.sums.data() + column * 4;
+        for (std::size_t lane = 0; lane < lanesPerPixel_; ++lane) {
+            sums[lane] += (pixel >> (8 * lane) & 0xFF) * weight;
+        }
+    }
+    runs_.end = last + 1;
+}
+
+void RowReducer::addRun(int x, QRgb pixel, int count) {
+    startRun(x, count);
+    if (count > 0) {
+        addRunWeighted(x, x + count - 1, pixel);
+    }
+}
+
+void RowReducer::addRunPixels(int x, const uchar* pixels, int count) {
+    startRun(x, count);
+    for (int k = 0; k < count; ++k) {
+        addRunWeighted(x + k, x + k, pixelAt(pixels + static_cast<std::size_t>(k) * 4));
+    }
+}
+
+void RowReducer::finishRunRow(QRgb background) {
+    if (!runs_.underWay) {
+        startRun(runs_.end, 0);
+    }
+    const auto lanes = lanesPerPixel_;
+    if (!runs_.hasBackground) {
+        runs_.hasBackground = true;
+        runs_.background = background;
+        runs_.backgroundReduced.assign(reducedLength_, 0);
+        runs_.backgroundWeight.assign(static_cast<std::size_t>(openRows_), 0);
+        for (int k = 0; k < image_.width(); ++k) {
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                runs_.backgroundReduced[static_cast<std::size_t>(k) * lanes + lane] =
+                    (background >> (8 * lane) & 0xFF) * columnWeight(k) >> ColumnSumShift;
+            }
+        }
+    } else if (runs_.background != background) {
+        throw std::logic_error("RowReducer: rows of runs on another background");
+    }
+    // Each column the runs reached: its whole sum, cut as a row given whole is, less the
+    // background's; the differences wrap around, and the sums they go into come out whole.
+    for (const int k : runs_.reached) {
+        const auto column = static_cast<std::size_t>(k);
+        const std::uint32_t rest = columnWeight(k) - runs_.covered[column];
+        std::uint32_t* sums = runs_.sums.data() + column * 4;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::uint32_t whole =
+                (sums[lane] + (background >> (8 * lane) & 0xFF) * rest) >> ColumnSumShift;
+            sums[lane] = whole - runs_.backgroundReduced[column * lanes + lane];
+        }
+    }
+    const int row = sourceRowOf(rowsAdded_);
+    forOutputRows(row, row, [this, lanes](int y, std::uint32_t weight) {
+        std::uint32_t* out = sumsOf(y);
+        for (const int k : runs_.reached) {
+            const std::uint32_t* difference = runs_.sums.data() + static_cast<std::size_t>(k) * 4;
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                out[static_cast<std::size_t>(k) * lanes + lane] += difference[lane] * weight;
+            }
+        }
+        runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
+    });
+    dropRunRow();
+    ++rowsAdded_;
+}
+
+void RowReducer::dropRunRow() {
+    for (const int k : runs_.reached) {
+        const auto column = static_cast<std::size_t>(k);
+        std::fill_n(runs_.sums.data() + column * 4, 4, 0);
+        runs_.covered[column] = 0;
+    }
+    runs_.reached.clear();
+    runs_.underWay = false;
+    runs_.end = 0;
+    runs_.column = 0;
+}
+
+void RowReducer::addRowsOf(QRgb pixel, int count) {
+    if (runs_.underWay) {
+        throw std::logic_error("RowReducer: a row of runs is under way");
+    }
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
+        throw std::logic_error("RowReducer: more rows than the source has");
+    }
+    if (count == 0) {
+        return;
+    }
+    const int first = sourceRowOf(rowsAdded_);
+    const int last = sourceRowOf(rowsAdded_ + count - 1);
+    if (runs_.hasBackground && pixel == runs_.background) {
+        forOutputRows(std::min(first, last), std::max(first, last),
+                      [this](int y, std::uint32_t weight) {
+                          runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
+                      });
+    } else {
+        for (int k = 0; k < image_.width(); ++k) {
+            for (std::size_t lane = 0; lane < lanesPerPixel_; ++lane) {
+                reducedRows_[static_cast<std::size_t>(k) * lanesPerPixel_ + lane] =
+                    (pixel >> (8 * lane) & 0xFF) * columnWeight(k) >> ColumnSumShift;
+            }
+        }
+        addReducedRow(0, std::min(first, last), std::max(first, last));
+    }
+    rowsAdded_ += count;
+}
+
 void RowReducer::addToSums(int reducedRow, int outputRow, std::uint32_t weight) {
     addWeighted(sumsOf(outputRow),
                 reducedRows_.data() + static_cast<std::size_t>(reducedRow) * reducedLength_,
@@ -360,6 +533,15 @@ void RowReducer::addToSums(int reducedRow, int outputRow, std::uint32_t weight) 
 
 void RowReducer::finishOutputRow(int outputRow) {
     std::uint32_t* sums = sumsOf(outputRow);
+    if (!runs_.backgroundWeight.empty()) {
+        // The background's share of the rows of runs, added once for all of them.
+        std::uint32_t& weight =
+            runs_.backgroundWeight[static_cast<std::size_t>(outputRow % openRows_)];
+        if (weight > 0) {
+            addWeighted(sums, runs_.backgroundReduced.data(), reducedLength_, weight);
+            weight = 0;
+        }
+    }
     auto* const out = reinterpret_cast<QRgb*>(image_.scanLine(outputRow));
     const auto width = static_cast<std::size_t>(image_.width());
     if (format_ == PixelFormat::Opaque) {

@@ -49,6 +49,10 @@ class RowReducer {
     RowReducer(QSize source, QSize target, RowOrder order = RowOrder::TopFirst,
                PixelFormat format = PixelFormat::Opaque);
 
+    // Whether a reducer of `target` in AnyOrder keeps within the picture memory bound (it keeps
+    // the sums of every output row).
+    static bool fitsInAnyOrder(QSize target, PixelFormat format);
+
     // The next `count` rows, in the order given at construction: each row source.width() pixels
     // of 4 bytes in the memory order of the pixel format, the row after `firstRow` starting
     // `stride` bytes later. For BottomFirst the row at `firstRow` is the lowest of the band.
@@ -66,6 +70,22 @@ class RowReducer {
     void addRowsAt(int place, int step, const uchar* firstRow, qsizetype stride, int count);
     // AnyOrder: the same, each row the same as `row`, reduced across once.
     void addRepeatedRowAt(int place, int step, int count, const uchar* row);
+
+    // The next row as runs, left to right: `count` pixels of `pixel` from source column `x`
+    // (past the runs before), or the `count` pixels at `pixels`; finishRunRow() ends the row,
+    // the pixels no run gave being `background`, which is the same for every such row of a
+    // reducer. A row costs per run and per output pixel its runs reach, whatever its width:
+    // a row of a few runs over a background (a run-length BMP's) costs what its runs cost, and a
+    // row too wide to hold costs no more memory than the result's row. The pixels are those of
+    // the same row given whole. Throws std::logic_error for runs out of order or outside the
+    // row, for rows given whole while a row of runs is under way, and for AnyOrder.
+    void addRun(int x, QRgb pixel, int count);
+    void addRunPixels(int x, const uchar* pixels, int count);
+    void finishRunRow(QRgb background);
+    // Forgets the runs of the row under way, which is then not added (its data ended).
+    void dropRunRow();
+    // The next `count` rows, all of `pixel`: they cost the output rows they reach.
+    void addRowsOf(QRgb pixel, int count);
 
     // Whether every row of the source has arrived.
     bool isComplete() const { return rowsAdded_ == sourceSize_.height(); }
@@ -114,6 +134,8 @@ class RowReducer {
     // the reduced rows and its index from 0.
     template <class Add>
     void reduceRows(const uchar* firstRow, qsizetype stride, int count, Add add);
+    // What a reducer of `target` with `openRows` output rows open holds, in bytes.
+    static std::size_t heldBytes(QSize target, std::size_t lanesPerPixel, int openRows);
     // The checks of the places of AnyOrder rows.
     void checkPlaces(int place, int step, int count) const;
     // The source row that arrives as the `arrival`th, counted from 0.
@@ -122,7 +144,16 @@ class RowReducer {
     void addReducedRow(int reducedRow, int first, int last);
     // AnyOrder: the same, into every output row the source rows reach; none is finished.
     void addReducedRowAnywhere(int reducedRow, int first, int last);
+    // Hands each output row that source rows `first` to `last` reach, with its weight for them,
+    // to `add`, and finishes those that have all their source rows.
+    template <class Add>
+    void forOutputRows(int first, int last, Add add);
     void addToSums(int reducedRow, int outputRow, std::uint32_t weight);
+    // Runs: checks that a run may come here, and sets up what rows of runs keep.
+    void startRun(int x, int count);
+    void addRunWeighted(int x, int last, QRgb pixel);
+    // The whole span of output column `column`.
+    std::uint32_t columnWeight(int column) const;
     void finishOutputRow(int outputRow);
     std::uint32_t* sumsOf(int outputRow);
 
@@ -148,6 +179,29 @@ class RowReducer {
     // The sums of the open output rows, each laid out as a reduced row.
     std::vector<std::uint32_t> sums_;
     QImage image_;
+
+    // Rows given as runs. The runs of the row under way are summed for each output column they
+    // reach, with the weight they cover; at the row's end each such column's share beyond the
+    // background's goes into the output rows, and the background's share of every column only
+    // as a weight for each output row, added once when the row is finished. All is kept at the
+    // output's width, made at the first run.
+    struct RunRows {
+        bool underWay = false;
+        // Past the last run, and the first output column whose span reaches past it.
+        int end = 0;
+        int column = 0;
+        // Per output column: the runs' weighted sums (four lanes each) and the weight they cover.
+        std::vector<std::uint32_t> sums;
+        std::vector<std::uint32_t> covered;
+        // The output columns the row's runs reach, left to right.
+        std::vector<int> reached;
+        bool hasBackground = false;
+        QRgb background = 0;
+        // The background's row reduced across, and its weight in each open output row.
+        std::vector<std::uint32_t> backgroundReduced;
+        std::vector<std::uint32_t> backgroundWeight;
+    };
+    RunRows runs_;
 };
 
 } // namespace host

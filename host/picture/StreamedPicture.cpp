@@ -38,6 +38,11 @@ StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order, 
     const QSize reduced = drawSize.isEmpty() ? QSize(1, 1) : drawSize;
     if (reducesWhileRowsArrive(natural, reduced)) {
         reducer_.emplace(natural, reduced, order, format);
+        if (rowBytes_ > BandBytes) {
+            // Not even one row is held: such rows come as runs.
+            tooWide_ = true;
+            return;
+        }
         bandRows_ = static_cast<int>(std::clamp<qsizetype>(
             BandBytes / rowBytes_, 1, std::min(MostBandRows, natural.height())));
         // Not cleared: every row is written before it is read, and a band's memory is touched
@@ -56,6 +61,11 @@ StreamedPicture::StreamedPicture(QSize natural, QSize drawSize, RowOrder order, 
     if (whole_.isNull()) {
         throw PictureLoadError("out of memory for the picture");
     }
+}
+
+bool StreamedPicture::takesAnyOrder(QSize natural, QSize drawSize, PixelFormat format) {
+    const QSize reduced = drawSize.isEmpty() ? QSize(1, 1) : drawSize;
+    return !reducesWhileRowsArrive(natural, reduced) || RowReducer::fitsInAnyOrder(reduced, format);
 }
 
 StreamedPicture::~StreamedPicture() {
@@ -81,7 +91,15 @@ uchar* StreamedPicture::wholeRow(int ahead) {
     return whole_.scanLine(nextPlace() + ahead * step);
 }
 
+void StreamedPicture::checkWholeRows() const {
+    if (tooWide_ || runRowUnderWay_) {
+        throw std::logic_error("StreamedPicture: rows this wide come as runs, and after the row "
+                               "of runs under way");
+    }
+}
+
 uchar* StreamedPicture::nextRows() {
+    checkWholeRows();
     return reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(0);
 }
 
@@ -104,6 +122,7 @@ int StreamedPicture::nextRoom() const {
 }
 
 void StreamedPicture::rowsWritten(int count) {
+    checkWholeRows();
     if (count < 0 || count > nextRoom()) {
         throw std::logic_error("StreamedPicture: more rows than there is room for");
     }
@@ -168,6 +187,7 @@ void StreamedPicture::drain() {
 }
 
 void StreamedPicture::addRows(const uchar* first, qsizetype stride, int count) {
+    checkWholeRows();
     if (count < 0 || count > rowsMissing()) {
         throw std::logic_error("StreamedPicture: more rows than the picture has");
     }
@@ -184,6 +204,7 @@ void StreamedPicture::addRows(const uchar* first, qsizetype stride, int count) {
 }
 
 void StreamedPicture::addRepeatedRow(const uchar* row, int count) {
+    checkWholeRows();
     if (count < 0 || count > rowsMissing()) {
         throw std::logic_error("StreamedPicture: more rows than the picture has");
     }
@@ -207,6 +228,78 @@ void StreamedPicture::addRepeatedRow(const uchar* row, int count) {
     }
     rowsAdded_ += count;
     place_ += count * placeStep_;
+}
+
+QRgb* StreamedPicture::startRunRow(QRgb background) {
+    if (order_ == RowOrder::AnyOrder || runRowUnderWay_ || rowsMissing() == 0) {
+        throw std::logic_error("StreamedPicture: no row of runs can start here");
+    }
+    // A row of one run in every so many pixels costs less held whole than run by run; the row
+    // before tells, so a row held whole is paid for by the runs of the row before it.
+    constexpr long long PixelsForARun = 32;
+    runRowHeld_ = !reducer_ || (!tooWide_ && runsBefore_ * PixelsForARun > natural_.width());
+    runRowUnderWay_ = true;
+    runBackground_ = background;
+    if (!runRowHeld_) {
+        // After the rows before it, in order.
+        drain();
+        return nullptr;
+    }
+    auto* const row = reinterpret_cast<QRgb*>(
+        reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(0));
+    std::fill(row, row + natural_.width(), background);
+    return row;
+}
+
+void StreamedPicture::addRun(int x, QRgb pixel, int count) {
+    if (!runRowUnderWay_ || runRowHeld_) {
+        throw std::logic_error("StreamedPicture: no row of runs under way, or it is held whole");
+    }
+    reducer_->addRun(x, pixel, count);
+}
+
+void StreamedPicture::addRunPixels(int x, const QRgb* pixels, int count) {
+    if (!runRowUnderWay_ || runRowHeld_) {
+        throw std::logic_error("StreamedPicture: no row of runs under way, or it is held whole");
+    }
+    reducer_->addRunPixels(x, reinterpret_cast<const uchar*>(pixels), count);
+}
+
+void StreamedPicture::finishRunRow(long long runs) {
+    if (!runRowUnderWay_) {
+        throw std::logic_error("StreamedPicture: no row of runs under way");
+    }
+    runRowUnderWay_ = false;
+    runsBefore_ = runs;
+    if (runRowHeld_) {
+        rowsWritten(1);
+    } else {
+        reducer_->finishRunRow(runBackground_);
+        ++rowsAdded_;
+    }
+}
+
+void StreamedPicture::dropRunRow() {
+    if (runRowUnderWay_ && !runRowHeld_) {
+        reducer_->dropRunRow();
+    }
+    runRowUnderWay_ = false;
+}
+
+void StreamedPicture::addRowsOf(QRgb pixel, int count) {
+    if (runRowUnderWay_ || order_ == RowOrder::AnyOrder || count < 0 || count > rowsMissing()) {
+        throw std::logic_error("StreamedPicture: rows of one colour cannot come here");
+    }
+    if (reducer_) {
+        drain();
+        reducer_->addRowsOf(pixel, count);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            auto* const row = reinterpret_cast<QRgb*>(wholeRow(k));
+            std::fill(row, row + natural_.width(), pixel);
+        }
+    }
+    rowsAdded_ += count;
 }
 
 Picture StreamedPicture::finish(const ColourProfile& source, const ColourProfile& display) {
