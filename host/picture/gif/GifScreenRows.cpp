@@ -1,12 +1,15 @@
 #include "host/picture/gif/GifScreenRows.h"
 
+#include "host/picture/PictureLimits.h"
 #include "host/picture/StreamedPicture.h"
 #include "host/picture/gif/GifCodes.h"
 #include "host/picture/gif/GifScreen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -26,10 +29,21 @@ struct Pass {
 constexpr Pass Straight[] = {{0, 1}};
 constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
+// How the rows of an interlaced frame reach the picture: each where it goes as it comes; or,
+// where that would keep more than the memory bound (sums for a very large draw size), in order,
+// the rows that come before the ones above them kept until they are due.
+enum class Placing { InOrder, AnyOrder, HeldUntilDue };
+
 class ScreenRows {
   public:
     ScreenRows(const GifScreen& screen, bool interlaced, QSize drawSize)
-        : screen_(screen), drawSize_(drawSize), interlaced_(interlaced),
+        : screen_(screen), drawSize_(drawSize),
+          format_(screen.transparent ? StreamedPicture::PixelFormat::Premultiplied
+                                     : StreamedPicture::PixelFormat::Opaque),
+          placing_(!interlaced ? Placing::InOrder
+                   : StreamedPicture::takesAnyOrder(screen.size, drawSize, format_)
+                       ? Placing::AnyOrder
+                       : Placing::HeldUntilDue),
           passes_(interlaced ? std::span<const Pass>(Interlaced) : std::span<const Pass>(Straight)),
           coveredFrom_(std::min(screen.frame.x(), screen.size.width())),
           coveredTo_(std::min(screen.frame.x() + screen.frame.width(), screen.size.width())),
@@ -39,7 +53,16 @@ class ScreenRows {
                                                      frameTop_
                                                : 0),
           indexes_(static_cast<std::size_t>(coveredTo_ - coveredFrom_)),
-          row_(static_cast<std::size_t>(screen.size.width())) {}
+          row_(static_cast<std::size_t>(screen.size.width())) {
+        if (placing_ == Placing::HeldUntilDue) {
+            if (static_cast<long long>(shownRows_) * (coveredTo_ - coveredFrom_) >
+                MaxPictureBytes) {
+                throw PictureLoadError("GIF: the interlaced frame needs more memory than the "
+                                       "loader holds for a picture");
+            }
+            held_.resize(static_cast<std::size_t>(shownRows_));
+        }
+    }
 
     Picture decode(GifCodes& codes, const ColourProfile& display) {
         decodeShownRows(codes);
@@ -51,6 +74,13 @@ class ScreenRows {
     }
 
   private:
+    // A row kept until it is due: its indexes, or the one index it is all of.
+    struct HeldRow {
+        bool arrived = false;
+        int sameIndex = -1;
+        std::vector<uchar> indexes;
+    };
+
     // Decodes the frame's rows that show, and skips the others at the cost of their codes, up
     // to the last stored row that shows or where the codes end. With no row that shows, only
     // the first is decoded, to tell a frame from one of which nothing is whole.
@@ -80,10 +110,7 @@ class ScreenRows {
                     addSameRows();
                     return;
                 }
-                if (k == 0) {
-                    startPass(pass);
-                }
-                addFrameRow(pixels.sameIndex);
+                arrived(pass, k, pixels.sameIndex);
                 ++arrived_[p];
             }
             addSameRows();
@@ -95,21 +122,38 @@ class ScreenRows {
         }
     }
 
-    // Where the pass's rows go: in order for a frame stored top to bottom, after the background
-    // above it; anywhere for an interlaced one.
-    void startPass(const Pass& pass) {
+    // Row `k` of `pass` has come, of `sameIndex` (-1: of the indexes decoded).
+    void arrived(const Pass& pass, int k, int sameIndex) {
         StreamedPicture& out = picture();
-        if (!interlaced_) {
-            addAround(screen_.background, frameTop_);
-        } else {
+        if (placing_ == Placing::AnyOrder && k == 0) {
             out.placeRows(frameTop_ + pass.first, pass.step);
+        }
+        if (placing_ != Placing::HeldUntilDue) {
+            addFrameRow(indexes_.data(), sameIndex);
+            return;
+        }
+        HeldRow& held = held_[static_cast<std::size_t>(pass.first + k * pass.step)];
+        held.arrived = true;
+        held.sameIndex = sameIndex;
+        if (sameIndex < 0) {
+            held.indexes = indexes_;
+        }
+        addHeldRowsDue();
+    }
+
+    // The kept rows that are due now, in order.
+    void addHeldRowsDue() {
+        for (; due_ < shownRows_ && held_[static_cast<std::size_t>(due_)].arrived; ++due_) {
+            HeldRow& held = held_[static_cast<std::size_t>(due_)];
+            addFrameRow(held.indexes.data(), held.sameIndex);
+            held.indexes = {};
         }
     }
 
-    // The frame row just decoded, made straight into the picture's next row; a row of one
-    // index (`sameIndex`, else -1) is held back while the rows after it are the same, so that a
-    // run of them costs the reduced picture's rows.
-    void addFrameRow(int sameIndex) {
+    // A frame row, made straight into the picture's next row; a row of one index (`sameIndex`,
+    // else -1) is held back while the rows after it are the same, so that a run of them costs
+    // the reduced picture's rows.
+    void addFrameRow(const uchar* indexes, int sameIndex) {
         if (sameIndex >= 0 && sameIndex == sameIndex_) {
             ++sameRows_;
             return;
@@ -123,7 +167,7 @@ class ScreenRows {
         StreamedPicture& out = picture();
         auto* const row = reinterpret_cast<QRgb*>(out.nextRows());
         std::fill(row, row + coveredFrom_, screen_.background);
-        std::transform(indexes_.begin(), indexes_.end(), row + coveredFrom_,
+        std::transform(indexes, indexes + indexes_.size(), row + coveredFrom_,
                        [this](uchar index) { return screen_.colours[index]; });
         std::fill(row + coveredTo_, row + screen_.size.width(), screen_.background);
         out.rowsWritten(1);
@@ -131,38 +175,49 @@ class ScreenRows {
 
     // The rows of one index held back.
     void addSameRows() {
-        if (sameRows_ > 0) {
-            addAround(screen_.colours[static_cast<std::size_t>(sameIndex_)], sameRows_);
+        const int count = std::exchange(sameRows_, 0);
+        const int index = std::exchange(sameIndex_, -1);
+        if (count > 0) {
+            addAround(screen_.colours[static_cast<std::size_t>(index)], count);
         }
-        sameIndex_ = -1;
-        sameRows_ = 0;
     }
 
-    // The frame's rows that show but did not come in mid grey, and the background above and
-    // below the frame.
+    // The frame's rows that show but did not come in mid grey, and the background below the
+    // frame (and above it, rows placed anywhere).
     void finish() {
+        addSameRows();
         StreamedPicture& out = *picture_;
-        if (!interlaced_) {
+        if (placing_ == Placing::InOrder) {
             addAround(MissingRowPixel, shownRows_ - arrived_[0]);
-            addAround(screen_.background, out.rowsMissing());
-            return;
-        }
-        for (std::size_t p = 0; p < passes_.size(); ++p) {
-            const Pass& pass = passes_[p];
-            const int missing = pass.rowsAbove(shownRows_) - arrived_[p];
-            if (missing > 0) {
-                out.placeRows(frameTop_ + pass.first + arrived_[p] * pass.step, pass.step);
-                addAround(MissingRowPixel, missing);
+        } else if (placing_ == Placing::HeldUntilDue) {
+            while (due_ < shownRows_) {
+                int missing = due_;
+                while (missing < shownRows_ && !held_[static_cast<std::size_t>(missing)].arrived) {
+                    ++missing;
+                }
+                addAround(MissingRowPixel, missing - due_);
+                due_ = missing;
+                addHeldRowsDue();
             }
+        } else {
+            for (std::size_t p = 0; p < passes_.size(); ++p) {
+                const Pass& pass = passes_[p];
+                const int missing = pass.rowsAbove(shownRows_) - arrived_[p];
+                if (missing > 0) {
+                    out.placeRows(frameTop_ + pass.first + arrived_[p] * pass.step, pass.step);
+                    addAround(MissingRowPixel, missing);
+                }
+            }
+            out.placeRows(0, 1);
+            addAround(screen_.background, frameTop_);
+            out.placeRows(frameTop_ + shownRows_, 1);
         }
-        out.placeRows(0, 1);
-        addAround(screen_.background, frameTop_);
-        out.placeRows(frameTop_ + shownRows_, 1);
-        addAround(screen_.background, screen_.size.height() - frameTop_ - shownRows_);
+        addAround(screen_.background, out.rowsMissing());
     }
 
     // `count` rows of `inside` where the frame lies and the background elsewhere.
     void addAround(QRgb inside, int count) {
+        addSameRows();
         if (count <= 0) {
             return;
         }
@@ -173,21 +228,24 @@ class ScreenRows {
     }
 
     // Made with the first whole row, so that a file of which nothing is whole costs nothing of
-    // the picture.
+    // the picture; rows placed in order begin with the background above the frame.
     StreamedPicture& picture() {
         if (!picture_) {
             picture_.emplace(screen_.size, drawSize_,
-                             interlaced_ ? StreamedPicture::RowOrder::AnyOrder
-                                         : StreamedPicture::RowOrder::TopFirst,
-                             screen_.transparent ? StreamedPicture::PixelFormat::Premultiplied
-                                                 : StreamedPicture::PixelFormat::Opaque);
+                             placing_ == Placing::AnyOrder ? StreamedPicture::RowOrder::AnyOrder
+                                                           : StreamedPicture::RowOrder::TopFirst,
+                             format_);
+            if (placing_ != Placing::AnyOrder) {
+                addAround(screen_.background, frameTop_);
+            }
         }
         return *picture_;
     }
 
     const GifScreen& screen_;
     QSize drawSize_;
-    bool interlaced_;
+    StreamedPicture::PixelFormat format_;
+    Placing placing_;
     std::span<const Pass> passes_;
     // The columns of the screen the frame covers, the first row it covers and how many of its
     // rows show (none where no column does).
@@ -197,6 +255,9 @@ class ScreenRows {
     // The rows just decoded that are all of one index, not yet added.
     int sameIndex_ = -1;
     int sameRows_ = 0;
+    // HeldUntilDue: the frame's rows that show, and the next one to add.
+    std::vector<HeldRow> held_;
+    int due_ = 0;
     std::vector<uchar> indexes_;
     std::vector<QRgb> row_;
     std::optional<StreamedPicture> picture_;
