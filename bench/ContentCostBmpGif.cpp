@@ -2,9 +2,10 @@
 // headers and the start of their pixels at each depth, run-length data of single pixels, a
 // 35-byte GIF, a GIF with 4 bytes of data (all the placard), and two whole files that are
 // mostly one colour; for GIF frames that reach far past their small screens, interlaced or not;
-// and for large valid pictures of bands of colour (a 216 MB BMP, GIFs of 12000x9000 and
-// 30000x20000). Time per load, and the peak resident memory of one load above what the process
-// held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
+// for large valid pictures of bands of colour (a 216 MB BMP, GIFs of 12000x9000 and
+// 30000x20000); for 250000 run-length rows of one pixel each (1 MB), and a 24-bit BMP one
+// pixel wide and 250000 tall (1 MB). Time per load, and the peak resident memory of one load above
+// what the process held before it (VmHWM, reset before each load), for a 1920 by 1080 screen.
 #include "bench/LoadCost.h"
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/BmpGifClaims.h"
@@ -45,8 +46,11 @@ const std::string& claimPath(const std::string& name) {
             testsupport::gifFrameOnScreen(QSize(64000, 19000), QSize(100, 19000), true));
         add("gifBands12000", testsupport::gifOfBands(QSize(12000, 9000)));
         add("gifBands30000", testsupport::gifOfBands(QSize(30000, 20000)));
+        add("rleRows", testsupport::rleRowsOfOnePixel(QSize(65535, 250000), 0));
         written["bmpBands"] = folder.path() + "bands.bmp";
         testsupport::writeBmpOfBands(written["bmpBands"], QSize(9000, 8000), 24);
+        written["bmpColumn"] = folder.path() + "column.bmp";
+        testsupport::writeBmpOfBands(written["bmpColumn"], QSize(1, 250000), 24);
         return written;
     }();
     return paths.at(name);
@@ -86,6 +90,10 @@ BENCHMARK_CAPTURE(BM_LoadClaim, GifFrame64000x19000On100x19000Interlaced, std::s
 BENCHMARK_CAPTURE(BM_LoadClaim, GifBands12000x9000, std::string("gifBands12000"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadClaim, GifBands30000x20000, std::string("gifBands30000"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, BmpRleRowsOfOnePixel65535x250000, std::string("rleRows"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadClaim, Bmp24BitColumn1x250000, std::string("bmpColumn"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadClaim, Bmp24BitBands9000x8000, std::string("bmpBands"))
     ->Unit(benchmark::kMillisecond);

@@ -25,10 +25,11 @@ bool reducesWhileRowsArrive(QSize natural, QSize target) {
            target != natural;
 }
 
-// A band's size: enough rows that handing it to another thread costs nothing worth noting, few
-// enough that a very wide picture's bands stay small.
+// A band's size: enough rows that handing it to another thread costs nothing worth noting, also
+// for a narrow picture (a band of 64 rows of one pixel cost more to hand over than to reduce),
+// few enough that a very wide picture's bands stay small.
 constexpr qsizetype BandBytes = qsizetype{1} << 20;
-constexpr int MostBandRows = 64;
+constexpr int MostBandRows = 4096;
 
 } // namespace
 
