@@ -253,14 +253,14 @@ QRgb* StreamedPicture::startRunRow(QRgb background) {
 }
 
 void StreamedPicture::addRun(int x, QRgb pixel, int count) {
-    if (!runRowUnderWay_ || runRowHeld_) {
+    if (!runRowUnderWay_ || runRowHeld_ || !reducer_) {
         throw std::logic_error("StreamedPicture: no row of runs under way, or it is held whole");
     }
     reducer_->addRun(x, pixel, count);
 }
 
 void StreamedPicture::addRunPixels(int x, const QRgb* pixels, int count) {
-    if (!runRowUnderWay_ || runRowHeld_) {
+    if (!runRowUnderWay_ || runRowHeld_ || !reducer_) {
         throw std::logic_error("StreamedPicture: no row of runs under way, or it is held whole");
     }
     reducer_->addRunPixels(x, reinterpret_cast<const uchar*>(pixels), count);
@@ -272,16 +272,16 @@ void StreamedPicture::finishRunRow(long long runs) {
     }
     runRowUnderWay_ = false;
     runsBefore_ = runs;
-    if (runRowHeld_) {
-        rowsWritten(1);
-    } else {
+    if (!runRowHeld_ && reducer_) {
         reducer_->finishRunRow(runBackground_);
         ++rowsAdded_;
+    } else {
+        rowsWritten(1);
     }
 }
 
 void StreamedPicture::dropRunRow() {
-    if (runRowUnderWay_ && !runRowHeld_) {
+    if (runRowUnderWay_ && !runRowHeld_ && reducer_) {
         reducer_->dropRunRow();
     }
     runRowUnderWay_ = false;

@@ -223,17 +223,23 @@ bool holdsACodeBeyondTheTable(const std::string& bytes) {
     return false;
 }
 
-void expectGiflibsRows(const std::string& bytes, const std::string& what) {
+// Whether the rows ended before giflib's, at a code beyond the table.
+bool expectGiflibsRows(const std::string& bytes, const std::string& what) {
     const Rows expected = giflibRows(bytes);
     const Rows got = ownRows(bytes);
-    ASSERT_LE(got.size(), expected.size()) << what << ": more rows than giflib gives";
-    for (std::size_t y = 0; y < got.size(); ++y) {
-        ASSERT_TRUE(got[y] == expected[y]) << what << ": stored row " << y;
+    EXPECT_LE(got.size(), expected.size()) << what << ": more rows than giflib gives";
+    for (std::size_t y = 0; y < std::min(got.size(), expected.size()); ++y) {
+        if (got[y] != expected[y]) {
+            ADD_FAILURE() << what << ": stored row " << y;
+            return false;
+        }
     }
     if (got.size() < expected.size()) {
         EXPECT_TRUE(holdsACodeBeyondTheTable(bytes))
             << what << ": " << got.size() << " rows of giflib's " << expected.size();
+        return true;
     }
+    return false;
 }
 
 struct NamedFile {
@@ -315,8 +321,10 @@ std::vector<NamedFile> gifFiles() {
             }
         }
     }
+    // (Not the frame of 240 megapixels past its screen, which giflib takes seconds to decode
+    // under the sanitizers; the frames past the screen below are of its kind.)
     for (const hostile::CorpusEntry& entry : hostile::hostileCorpus()) {
-        if (!entry.make && entry.bytes.starts_with("GIF8")) {
+        if (!entry.make && entry.bytes.starts_with("GIF8") && entry.bytes.size() < 100'000) {
             files.push_back({"hostile " + entry.label, entry.bytes});
         }
     }
@@ -398,15 +406,17 @@ TEST(GifCodesTest, GivesGiflibsRowsForTheFilesOfAFolder) {
         GTEST_SKIP() << "LK_GIF_CORPUS names no folder";
     }
     int compared = 0;
+    int endedEarly = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         if (bytes.starts_with("GIF8")) {
-            expectGiflibsRows(bytes, entry.path().string());
+            endedEarly += expectGiflibsRows(bytes, entry.path().string()) ? 1 : 0;
             ++compared;
         }
     }
-    std::printf("%d GIF files compared\n", compared);
+    std::printf("%d GIF files compared, %d of them ending at a code beyond the table\n", compared,
+                endedEarly);
 }
 
 } // namespace

@@ -61,16 +61,16 @@ class BmpPicture final : public BmpRowSink {
         return picture().startRunRow(headers_.palette[0]);
     }
     void pixels(int x, const QRgb* pixels, int count) override {
-        picture_->addRunPixels(x, pixels, count);
+        picture().addRunPixels(x, pixels, count);
     }
-    void run(int x, QRgb colour, int count) override { picture_->addRun(x, colour, count); }
+    void run(int x, QRgb colour, int count) override { picture().addRun(x, colour, count); }
     void endRow(long long runs) override {
-        picture_->finishRunRow(runs);
+        picture().finishRunRow(runs);
         rowUnderWay_ = false;
     }
     void dropRow() override {
         if (rowUnderWay_) {
-            picture_->dropRunRow();
+            picture().dropRunRow();
             rowUnderWay_ = false;
         }
     }

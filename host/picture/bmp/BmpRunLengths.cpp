@@ -197,9 +197,10 @@ void decodeRunLengths(FileBytes& bytes, const BmpHeaders& headers, BmpRowSink& s
                     break;
                 }
                 if (fourBits) {
-                    out[2 * k] = palette[pair >> 4];
+                    const std::size_t first = 2 * static_cast<std::size_t>(k);
+                    out[first] = palette[pair >> 4];
                     if (2 * k + 1 < count) {
-                        out[2 * k + 1] = palette[pair & 0x0F];
+                        out[first + 1] = palette[pair & 0x0F];
                     }
                 } else {
                     out[k] = palette[pair];

@@ -48,9 +48,12 @@ int GifCodes::readCode() {
     bitCount_ -= codeWidth_;
     // As giflib counts: every code read moves the count on, and the width grows once the count
     // passes what it holds.
-    if (runningCode_ < TableSize + 1 && ++runningCode_ > widthLimit_ && codeWidth_ < LongestCode) {
-        widthLimit_ <<= 1;
-        ++codeWidth_;
+    if (runningCode_ < TableSize + 1) {
+        ++runningCode_;
+        if (runningCode_ > widthLimit_ && codeWidth_ < LongestCode) {
+            widthLimit_ <<= 1;
+            ++codeWidth_;
+        }
     }
     return code;
 }
@@ -109,7 +112,8 @@ GifCodes::Pixels GifCodes::decode(std::uint64_t count, std::uint64_t from, std::
                                   uchar* out) {
     // While every pixel shown so far is of one index, none is written; the first string that
     // differs writes them all.
-    constexpr int NoneShown = -2, Written = -1;
+    constexpr int NoneShown = -2;
+    constexpr int Written = -1;
     int same = NoneShown;
     for (std::uint64_t at = 0; at < count;) {
         if (given_ == table_[static_cast<std::size_t>(current_)].length && !nextString()) {

@@ -34,16 +34,22 @@ constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 // the rows that come before the ones above them kept until they are due.
 enum class Placing { InOrder, AnyOrder, HeldUntilDue };
 
+Placing placingFor(bool interlaced, const GifScreen& screen, QSize drawSize,
+                   StreamedPicture::PixelFormat format) {
+    if (!interlaced) {
+        return Placing::InOrder;
+    }
+    return StreamedPicture::takesAnyOrder(screen.size, drawSize, format) ? Placing::AnyOrder
+                                                                         : Placing::HeldUntilDue;
+}
+
 class ScreenRows {
   public:
     ScreenRows(const GifScreen& screen, bool interlaced, QSize drawSize)
         : screen_(screen), drawSize_(drawSize),
           format_(screen.transparent ? StreamedPicture::PixelFormat::Premultiplied
                                      : StreamedPicture::PixelFormat::Opaque),
-          placing_(!interlaced ? Placing::InOrder
-                   : StreamedPicture::takesAnyOrder(screen.size, drawSize, format_)
-                       ? Placing::AnyOrder
-                       : Placing::HeldUntilDue),
+          placing_(placingFor(interlaced, screen, drawSize, format_)),
           passes_(interlaced ? std::span<const Pass>(Interlaced) : std::span<const Pass>(Straight)),
           coveredFrom_(std::min(screen.frame.x(), screen.size.width())),
           coveredTo_(std::min(screen.frame.x() + screen.frame.width(), screen.size.width())),
@@ -132,7 +138,8 @@ class ScreenRows {
             addFrameRow(indexes_.data(), sameIndex);
             return;
         }
-        HeldRow& held = held_[static_cast<std::size_t>(pass.first + k * pass.step)];
+        const int row = pass.first + k * pass.step;
+        HeldRow& held = held_[static_cast<std::size_t>(row)];
         held.arrived = true;
         held.sameIndex = sameIndex;
         if (sameIndex < 0) {
@@ -186,7 +193,7 @@ class ScreenRows {
     // frame (and above it, rows placed anywhere).
     void finish() {
         addSameRows();
-        StreamedPicture& out = *picture_;
+        StreamedPicture& out = picture();
         if (placing_ == Placing::InOrder) {
             addAround(MissingRowPixel, shownRows_ - arrived_[0]);
         } else if (placing_ == Placing::HeldUntilDue) {
@@ -224,7 +231,7 @@ class ScreenRows {
         std::fill(row_.begin(), row_.begin() + coveredFrom_, screen_.background);
         std::fill(row_.begin() + coveredFrom_, row_.begin() + coveredTo_, inside);
         std::fill(row_.begin() + coveredTo_, row_.end(), screen_.background);
-        picture_->addRepeatedRow(reinterpret_cast<const uchar*>(row_.data()), count);
+        picture().addRepeatedRow(reinterpret_cast<const uchar*>(row_.data()), count);
     }
 
     // Made with the first whole row, so that a file of which nothing is whole costs nothing of
