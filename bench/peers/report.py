@@ -99,6 +99,17 @@ def _picture_ratio(numerators, denominators):
     return median([numerators[i] / denominators[i] for i in numerators if denominators.get(i)])
 
 
+def _press_medians(table, presses):
+    """Each viewer's median over `presses` (latency, picture index) and its median on each
+    picture, and Lumenkranz's ratio to the faster peer: the median of its pictures' own ratios."""
+    medians = {n: median([latency for latency, _ in p]) for n, p in presses.items()}
+    pictures = {n: _per_picture(p) for n, p in presses.items()}
+    _, peer = table.best_peer(medians)
+    lk_pictures = pictures.get("Lumenkranz")
+    to_peer = _picture_ratio(lk_pictures, pictures[peer]) if lk_pictures and peer else None
+    return medians, pictures, to_peer
+
+
 def _key_rows(table, folders, results, plot_rows):
     names = table.names
     for key, label in (("A", "large real photos"), ("B", "generated 6000x4000")):
@@ -117,11 +128,8 @@ def _key_rows(table, folders, results, plot_rows):
             presses = {n: p for n, p in presses.items() if p}
             if not presses:
                 continue
-            medians = {n: median([latency for latency, _ in p]) for n, p in presses.items()}
-            pictures = {n: _per_picture(p) for n, p in presses.items()}
-            _, peer = table.best_peer(medians)
+            medians, pictures, to_peer = _press_medians(table, presses)
             lk_pictures = pictures.get("Lumenkranz")
-            to_peer = _picture_ratio(lk_pictures, pictures[peer]) if lk_pictures and peer else None
             to_floor = _picture_ratio(lk_pictures, floors) if lk_pictures else None
             extra = ["", ""]
             if kind == "forward":
@@ -146,11 +154,7 @@ def _large_rows(table, folders, results):
     presses = {n: results[n]["L"]["forward"] for n in names if results[n]["L"]["forward"]}
     if not presses:
         return
-    medians = {n: median([latency for latency, _ in p]) for n, p in presses.items()}
-    pictures = {n: _per_picture(p) for n, p in presses.items()}
-    _, peer = table.best_peer(medians)
-    lk_pictures = pictures.get("Lumenkranz")
-    to_peer = _picture_ratio(lk_pictures, pictures[peer]) if lk_pictures and peer else None
+    medians, pictures, to_peer = _press_medians(table, presses)
     table.row("key-to-paint, large BMP and GIF, next picture (ms)", medians, LARGE_TO_PEER,
               ["", ""], to_peer)
     for index, e in enumerate(entries):

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace host {
 
@@ -205,15 +206,7 @@ void RowReducer::reduceRows(const uchar* firstRow, qsizetype stride, int count, 
 }
 
 void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
-    if (runs_.underWay) {
-        throw std::logic_error("RowReducer: a row of runs is under way");
-    }
-    if (order_ == RowOrder::AnyOrder) {
-        throw std::logic_error("RowReducer: rows in any order come with their places");
-    }
-    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
-        throw std::logic_error("RowReducer: more rows than the source has");
-    }
+    checkNextRows(count);
     reduceRows(firstRow, stride, count, [this](int slot, int k) {
         const int row = sourceRowOf(rowsAdded_ + k);
         addReducedRow(slot, row, row);
@@ -222,6 +215,17 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
 }
 
 void RowReducer::addRepeatedRow(const uchar* row, int count) {
+    checkNextRows(count);
+    if (count == 0) {
+        return;
+    }
+    reduceRowsHorizontally<1>(row, 0);
+    const auto [first, last] = nextSourceRows(count);
+    addReducedRow(0, first, last);
+    rowsAdded_ += count;
+}
+
+void RowReducer::checkNextRows(int count) const {
     if (runs_.underWay) {
         throw std::logic_error("RowReducer: a row of runs is under way");
     }
@@ -231,14 +235,12 @@ void RowReducer::addRepeatedRow(const uchar* row, int count) {
     if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
         throw std::logic_error("RowReducer: more rows than the source has");
     }
-    if (count == 0) {
-        return;
-    }
-    reduceRowsHorizontally<1>(row, 0);
+}
+
+std::pair<int, int> RowReducer::nextSourceRows(int count) const {
     const int first = sourceRowOf(rowsAdded_);
     const int last = sourceRowOf(rowsAdded_ + count - 1);
-    addReducedRow(0, std::min(first, last), std::max(first, last));
-    rowsAdded_ += count;
+    return {std::min(first, last), std::max(first, last)};
 }
 
 void RowReducer::checkPlaces(int place, int step, int count) const {
@@ -494,25 +496,15 @@ void RowReducer::dropRunRow() {
 }
 
 void RowReducer::addRowsOf(QRgb pixel, int count) {
-    if (runs_.underWay) {
-        throw std::logic_error("RowReducer: a row of runs is under way");
-    }
-    if (order_ == RowOrder::AnyOrder) {
-        throw std::logic_error("RowReducer: rows in any order come with their places");
-    }
-    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
-        throw std::logic_error("RowReducer: more rows than the source has");
-    }
+    checkNextRows(count);
     if (count == 0) {
         return;
     }
-    const int first = sourceRowOf(rowsAdded_);
-    const int last = sourceRowOf(rowsAdded_ + count - 1);
+    const auto [first, last] = nextSourceRows(count);
     if (runs_.hasBackground && pixel == runs_.background) {
-        forOutputRows(std::min(first, last), std::max(first, last),
-                      [this](int y, std::uint32_t weight) {
-                          runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
-                      });
+        forOutputRows(first, last, [this](int y, std::uint32_t weight) {
+            runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
+        });
     } else {
         for (int k = 0; k < image_.width(); ++k) {
             for (std::size_t lane = 0; lane < lanesPerPixel_; ++lane) {
@@ -520,7 +512,7 @@ void RowReducer::addRowsOf(QRgb pixel, int count) {
                     (pixel >> (8 * lane) & 0xFF) * columnWeight(k) >> ColumnSumShift;
             }
         }
-        addReducedRow(0, std::min(first, last), std::max(first, last));
+        addReducedRow(0, first, last);
     }
     rowsAdded_ += count;
 }

@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -136,6 +137,9 @@ class RowReducer {
     void reduceRows(const uchar* firstRow, qsizetype stride, int count, Add add);
     // What a reducer of `target` with `openRows` output rows open holds, in bytes.
     static std::size_t heldBytes(QSize target, std::size_t lanesPerPixel, int openRows);
+    // The checks of the next `count` rows in order, and the source rows they are, lowest first.
+    void checkNextRows(int count) const;
+    std::pair<int, int> nextSourceRows(int count) const;
     // The checks of the places of AnyOrder rows.
     void checkPlaces(int place, int step, int count) const;
     // The source row that arrives as the `arrival`th, counted from 0.
