@@ -246,10 +246,10 @@ QRgb* StreamedPicture::startRunRow(QRgb background) {
         drain();
         return nullptr;
     }
-    auto* const row = reinterpret_cast<QRgb*>(
-        reducer_ ? bands_[current_].get() + bandFill_ * rowBytes_ : wholeRow(0));
-    std::fill(row, row + natural_.width(), background);
-    return row;
+    // Made in a row of its own, which stays in the cache while the decoder writes it pixel by
+    // pixel, and copied on whole.
+    runRow_.resize(static_cast<std::size_t>(natural_.width()));
+    return runRow_.data();
 }
 
 void StreamedPicture::addRun(int x, QRgb pixel, int count) {
@@ -276,7 +276,7 @@ void StreamedPicture::finishRunRow(long long runs) {
         reducer_->finishRunRow(runBackground_);
         ++rowsAdded_;
     } else {
-        rowsWritten(1);
+        addRows(reinterpret_cast<const uchar*>(runRow_.data()), 0, 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace host {
 
@@ -66,10 +67,10 @@ class StreamedPicture {
     // a band comes only this way (rowsTooWideToHold()), and a row of a few runs over a
     // background costs per run this way. startRunRow() begins the next row, whose pixels that no
     // run gives are `background`. Where the row before had many runs for its width (then its
-    // pixels cost less than its runs) the row is held whole: startRunRow() gives it, filled with
-    // the background, and the decoder writes its pixels there itself; else it gives null, and
-    // the runs come left to right through addRun() and addRunPixels(). finishRunRow() ends the
-    // row, told how many runs and pixels given one by one made it.
+    // pixels cost less than its runs) the row is held whole: startRunRow() gives it, and the
+    // decoder writes every pixel of it there itself; else it gives null, and the runs come left
+    // to right through addRun() and addRunPixels(). finishRunRow() ends the row, told how many
+    // runs and pixels given one by one made it.
     bool rowsTooWideToHold() const { return tooWide_; }
     QRgb* startRunRow(QRgb background);
     void addRun(int x, QRgb pixel, int count);
@@ -119,14 +120,14 @@ class StreamedPicture {
     int place_ = 0;
     int placeStep_ = 1;
     int bandPlace_ = 0;
-    // Rows wider than a band come as runs. A row of runs under way is held whole (in the band or
-    // the whole picture), or its runs go to the reducer as they come; the runs of the row
-    // before.
+    // Rows wider than a band come as runs. A row of runs under way is held whole (in a row of
+    // its own), or its runs go to the reducer as they come; the runs of the row before.
     bool tooWide_ = false;
     bool runRowUnderWay_ = false;
     bool runRowHeld_ = false;
     QRgb runBackground_ = 0;
     long long runsBefore_ = 0;
+    std::vector<QRgb> runRow_;
     QFuture<void> reducing_;
     QImage whole_;
 };

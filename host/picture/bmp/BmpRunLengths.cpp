@@ -6,18 +6,21 @@ namespace host {
 
 namespace {
 
-// The row being decoded and the rows handed on. Of a row given as runs, the last pixel waits
-// for the row's end: a jump past the right edge stops at it, so the data may write it again.
+// The row being decoded and the rows handed on. A row held whole is written here, the pixels
+// the data leaves in palette entry 0 as the data passes them; of a row given as runs, the last
+// pixel waits for the row's end: a jump past the right edge stops at it, so the data may write
+// it again.
 class RunLengthRows {
   public:
     RunLengthRows(const BmpHeaders& headers, BmpRowSink& sink)
-        : width_(headers.size.width()), sink_(sink) {}
+        : width_(headers.size.width()), entryZero_(headers.palette[0]), sink_(sink) {}
 
     // `count` pixels of `colour` from `x`, as far as they lie inside the row.
     void run(int x, QRgb colour, int count) {
         const int given = start(x, count, colour, 1);
         if (held_ != nullptr) {
-            std::fill(held_ + x, held_ + x + given, colour);
+            std::fill(heldUpTo(x), held_ + x + given, colour);
+            filled_ = std::max(filled_, x + given);
         } else if (given > 0) {
             sink_.run(x, colour, given);
         }
@@ -29,7 +32,7 @@ class RunLengthRows {
         if (x < width_ && count > 0 && count <= width_ - x) {
             begin();
             if (held_ != nullptr) {
-                return held_ + x;
+                return heldUpTo(x);
             }
         }
         return stretch;
@@ -42,15 +45,21 @@ class RunLengthRows {
             if (given > 0) {
                 sink_.pixels(x, pixels, given);
             }
-        } else if (pixels != held_ + x) {
-            std::copy(pixels, pixels + given, held_ + x);
+            return;
         }
+        if (pixels != held_ + x) {
+            std::copy(pixels, pixels + given, heldUpTo(x));
+        }
+        filled_ = std::max(filled_, x + given);
     }
 
     // The current row is done; so are the `skipped` rows after it, which the data leaves alone.
     // Rows of nothing but palette entry 0 are handed on together, as one run.
     void endRow(int skipped = 0) {
         if (written_) {
+            if (held_ != nullptr) {
+                heldUpTo(width_);
+            }
             if (hasLast_) {
                 sink_.run(width_ - 1, last_, 1);
             }
@@ -85,9 +94,19 @@ class RunLengthRows {
         if (!written_) {
             flushSkipped();
             held_ = sink_.startRow();
+            filled_ = 0;
             written_ = true;
             runs_ = 0;
         }
+    }
+
+    // The held row at `x`, the pixels before it that the data left written in entry 0.
+    QRgb* heldUpTo(int x) {
+        if (x > filled_) {
+            std::fill(held_ + filled_, held_ + x, entryZero_);
+            filled_ = x;
+        }
+        return held_ + x;
     }
 
     // How many of `count` pixels from `x` go on now, counted as `runs`: those inside the row, and
@@ -110,9 +129,12 @@ class RunLengthRows {
     }
 
     int width_;
+    QRgb entryZero_;
     BmpRowSink& sink_;
     bool written_ = false;
+    // The row held whole, written up to `filled_`; null for a row given as runs.
     QRgb* held_ = nullptr;
+    int filled_ = 0;
     long long runs_ = 0;
     int pendingSkipped_ = 0;
     QRgb last_ = 0;

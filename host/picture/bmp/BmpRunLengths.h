@@ -13,8 +13,8 @@ namespace host {
 class BmpRowSink {
   public:
     virtual ~BmpRowSink() = default;
-    // Begins the next row: the row held whole, filled with palette entry 0; or null, and then
-    // its pixels come through pixels() and run().
+    // Begins the next row: the row held whole, for the decoder to write every pixel of; or
+    // null, and then its pixels come through pixels() and run().
     virtual QRgb* startRow() = 0;
     // The `count` pixels at `pixels` from column `x` of the current row, past those before.
     virtual void pixels(int x, const QRgb* pixels, int count) = 0;
