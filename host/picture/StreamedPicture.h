@@ -38,12 +38,12 @@ class StreamedPicture {
     StreamedPicture(QSize natural, QSize drawSize, RowOrder order, PixelFormat format);
     // Waits for the band under way, also when the decode was given up.
     ~StreamedPicture();
+    StreamedPicture(const StreamedPicture&) = delete;
+    StreamedPicture& operator=(const StreamedPicture&) = delete;
 
     // Whether a picture of `natural` drawn at `drawSize` takes RowOrder::AnyOrder within the
     // picture memory bound: reduced so, it keeps sums of a few times the reduced picture's size.
     static bool takesAnyOrder(QSize natural, QSize drawSize, PixelFormat format);
-    StreamedPicture(const StreamedPicture&) = delete;
-    StreamedPicture& operator=(const StreamedPicture&) = delete;
 
     // Where a decoder writes the next rows itself: up to nextRoom() rows (at least one), each
     // natural.width() pixels of 4 bytes in the memory order of the format (RGB32 or
@@ -100,7 +100,6 @@ class StreamedPicture {
     // Throws std::logic_error for rows given whole where they come as runs, or while a row of
     // runs is under way.
     void checkWholeRows() const;
-
     // Hands off what the current band holds and waits until the reducer has every row.
     void drain();
 
