@@ -90,9 +90,10 @@ TEST(LargeGifTest, AGifBeyondTheOldPixelBoundShows) {
         const host::Picture picture = picturetest::loadAt(path, drawn);
         ASSERT_EQ(picture.naturalSize, size);
         ASSERT_EQ(picture.image.size(), drawn);
-        expectBands(picture.image, size.height(), 8, 700, [&size](int y) {
+        const int height = size.height();
+        expectBands(picture.image, height, 8, 700, [height](int y) {
             return testsupport::bandColours()[static_cast<std::size_t>(
-                testsupport::bandOfRow(y, size.height(), 8))];
+                testsupport::bandOfRow(y, height, 8))];
         });
     }
 }
