@@ -1,9 +1,12 @@
 #include "fuzz/BmpGifSeeds.h"
 
+#include "tests/support/pictures/BmpGifClaims.h"
 #include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/LargePictures.h"
 #include "tests/support/pictures/PictureFiles.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -86,5 +89,25 @@ int writeBmpGifSeeds(const std::string& folder) {
         write(folder + "/" + name, testsupport::encodeGif({image, image.mirrored()}, options));
         ++written;
     }
-    return written;
+    const std::vector<std::pair<const char*, std::string>> large = {
+        {"frame-60000x4000-on-100x100.gif",
+         testsupport::gifFrameOnScreen(QSize(60000, 4000), QSize(100, 100), false)},
+        {"frame-60000x4000-on-100x100-interlaced.gif",
+         testsupport::gifFrameOnScreen(QSize(60000, 4000), QSize(100, 100), true)},
+        {"frame-64000x19000-on-100x19000-interlaced.gif",
+         testsupport::gifFrameOnScreen(QSize(64000, 19000), QSize(100, 19000), true)},
+        {"bands-12000x9000.gif", testsupport::gifOfBands(QSize(12000, 9000))},
+        {"bands-30000x20000.gif", testsupport::gifOfBands(QSize(30000, 20000))},
+        {"rle-rows-of-one-pixel-65535x250000.bmp",
+         testsupport::rleRowsOfOnePixel(QSize(65535, 250000), 0)},
+    };
+    for (const auto& [name, bytes] : large) {
+        write(folder + "/" + name, bytes);
+        ++written;
+    }
+    // The 216 MB BMP of 9000x8000 as the fuzzers take it: its first megabyte.
+    const std::string bmp = folder + "/bands-9000x8000-first-megabyte.bmp";
+    testsupport::writeBmpOfBands(bmp, QSize(9000, 8000), 24);
+    std::filesystem::resize_file(bmp, std::uintmax_t{1} << 20);
+    return written + 1;
 }

@@ -1,6 +1,7 @@
 """The folders of pictures the viewers are measured on, built in a temporary folder:
 A, the largest real photos among Debian's desktop backgrounds; B, generated 6000x4000 JPEGs;
-C, 1000 pictures for the startup; H, 30 progressive 4000x3000 JPEGs for the held key.
+C, 1000 pictures for the startup; H, 30 progressive 4000x3000 JPEGs for the held key; L, large
+valid BMP and GIF pictures (made by the project's lk_make_large_pictures) after a small one.
 Every folder's files get modification times one second apart in name order, so that the
 viewers, each sorting in its own way, show them in the same order."""
 
@@ -8,6 +9,8 @@ import datetime
 import os
 import re
 import shutil
+import struct
+import subprocess
 import time
 from pathlib import Path
 
@@ -125,11 +128,42 @@ def _held_folder(folder, base_time):
     return {"dir": folder, "entries": entries}
 
 
-def build_folders(work, n_photos, n_generated):
-    """The folders A, B, C and H (see above) under `work`, by their letters."""
+# The large pictures of folder L, as lk_make_large_pictures names them, with their sizes.
+LARGE_PICTURES = (("bands-9000x8000.bmp", (9000, 8000)), ("bands-12000x9000.gif", (12000, 9000)),
+                  ("bands-30000x20000.gif", (30000, 20000)))
+
+
+def small_bmp(path, width=64, height=48):
+    """A 24-bit BMP of a grey gradient: the picture shown at startup, before the large ones."""
+    row = bytes(v for x in range(width) for v in (x * 4 % 256,) * 3)
+    row += bytes(-len(row) % 4)
+    head = (b"BM" + struct.pack("<IHHI", 54 + len(row) * height, 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, 0, 2835, 2835, 0, 0))
+    Path(path).write_bytes(head + row * height)
+
+
+def _large_folder(folder, maker, base_time):
+    folder.mkdir()
+    made = folder.parent / "L-made"
+    made.mkdir()
+    subprocess.run([str(maker), str(made)], check=True, timeout=600)
+    small_bmp(folder / "00-small.bmp")
+    entries = [{"path": folder / "00-small.bmp", "size": (64, 48)}]
+    for i, (name, size) in enumerate(LARGE_PICTURES, 1):
+        path = folder / f"{i:02d}-{name}"
+        shutil.move(made / name, path)
+        entries.append({"path": path, "size": size})
+    shutil.rmtree(made)
+    set_times([e["path"] for e in entries], base_time)
+    return {"dir": folder, "entries": entries}
+
+
+def build_folders(work, n_photos, n_generated, large_maker):
+    """The folders A, B, C, H and L (see above) under `work`, by their letters."""
     base_time = int(time.time()) - 86400 * 30
     folders = {"A": _photos_folder(work / "A", n_photos, base_time),
                "B": _generated_folder(work / "B", n_generated, base_time)}
     folders["C"] = _startup_folder(work / "C", work, folders["A"]["entries"][0], base_time)
     folders["H"] = _held_folder(work / "H", base_time)
+    folders["L"] = _large_folder(work / "L", large_maker, base_time)
     return folders

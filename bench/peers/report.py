@@ -6,13 +6,15 @@ import statistics
 import subprocess
 from pathlib import Path
 
-from folders import HELD_COUNT, HELD_H, HELD_W, SMALL_H, SMALL_W, STARTUP_COUNT, fmt_time
+from folders import (HELD_COUNT, HELD_H, HELD_W, LARGE_PICTURES, SMALL_H, SMALL_W, STARTUP_COUNT,
+                     fmt_time)
 from pictures import FIT_H, FIT_W, SCREEN_H, SCREEN_W
 from sweeps import (DISPLAY_PRESSES, HOLD_MS, HOLD_SETTLE_MS, KEYS_GAP_MS, KEYS_SETTLE_MS,
                     REPEAT_DELAY_MS, REPEAT_RATE, STARTUP_SETTLE_MS)
 
 # The goals, as ratios that Lumenkranz's median must not exceed.
 KEYS_TO_PEER, KEYS_TO_FLOOR, STARTUP_TO_PEER, MEMORY_TO_PEER = 0.5, 1.2, 1.0, 0.5
+LARGE_TO_PEER = 1.0
 HELD_TO_PEER, HELD_IN_DISPLAYS = 1.0, 2.0
 
 
@@ -97,6 +99,17 @@ def _picture_ratio(numerators, denominators):
     return median([numerators[i] / denominators[i] for i in numerators if denominators.get(i)])
 
 
+def _press_medians(table, presses):
+    """Each viewer's median over `presses` (latency, picture index) and its median on each
+    picture, and Lumenkranz's ratio to the faster peer: the median of its pictures' own ratios."""
+    medians = {n: median([latency for latency, _ in p]) for n, p in presses.items()}
+    pictures = {n: _per_picture(p) for n, p in presses.items()}
+    _, peer = table.best_peer(medians)
+    lk_pictures = pictures.get("Lumenkranz")
+    to_peer = _picture_ratio(lk_pictures, pictures[peer]) if lk_pictures and peer else None
+    return medians, pictures, to_peer
+
+
 def _key_rows(table, folders, results, plot_rows):
     names = table.names
     for key, label in (("A", "large real photos"), ("B", "generated 6000x4000")):
@@ -115,11 +128,8 @@ def _key_rows(table, folders, results, plot_rows):
             presses = {n: p for n, p in presses.items() if p}
             if not presses:
                 continue
-            medians = {n: median([latency for latency, _ in p]) for n, p in presses.items()}
-            pictures = {n: _per_picture(p) for n, p in presses.items()}
-            _, peer = table.best_peer(medians)
+            medians, pictures, to_peer = _press_medians(table, presses)
             lk_pictures = pictures.get("Lumenkranz")
-            to_peer = _picture_ratio(lk_pictures, pictures[peer]) if lk_pictures and peer else None
             to_floor = _picture_ratio(lk_pictures, floors) if lk_pictures else None
             extra = ["", ""]
             if kind == "forward":
@@ -134,6 +144,25 @@ def _key_rows(table, folders, results, plot_rows):
                     e["keys"] = {n: pictures[n].get(e_index) for n in pictures}
             elif kind == "forward":
                 plot_rows.append((f"keys {key} {text.rsplit(' ', 2)[1]}", medians, floor))
+
+
+def _large_rows(table, folders, results):
+    """The large BMP and GIF pictures of folder L: all the "next" presses that landed on them,
+    and each picture's own."""
+    names = table.names
+    entries = folders["L"]["entries"]
+    presses = {n: results[n]["L"]["forward"] for n in names if results[n]["L"]["forward"]}
+    if not presses:
+        return
+    medians, pictures, to_peer = _press_medians(table, presses)
+    table.row("key-to-paint, large BMP and GIF, next picture (ms)", medians, LARGE_TO_PEER,
+              ["", ""], to_peer)
+    for index, e in enumerate(entries):
+        e["keys"] = {n: pictures[n].get(index) for n in pictures}
+        if index > 0:
+            w, h = e["size"]
+            table.row(f"key-to-paint, {e['path'].suffix[1:].upper()} {w}x{h} (ms)", e["keys"],
+                      LARGE_TO_PEER, ["", ""])
 
 
 def _startup_and_memory_rows(table, folders, results, plot_rows):
@@ -224,10 +253,12 @@ def build_report(viewers, folders, results, args, notes, started, elapsed):
     out("|---|" + "---|" * (len(names) + 4))
     plot_rows = []
     _key_rows(table, folders, results, plot_rows)
+    _large_rows(table, folders, results)
     _startup_and_memory_rows(table, folders, results, plot_rows)
     out("")
     out(f"Goals: key-to-paint ≤ {KEYS_TO_PEER} × the faster peer and ≤ {KEYS_TO_FLOOR} × the "
-        f"djpeg floor; startup ≤ {STARTUP_TO_PEER} × the faster peer; peak memory ≤ "
+        f"djpeg floor; on the large BMP and GIF pictures ≤ {LARGE_TO_PEER} × the faster peer; "
+        f"startup ≤ {STARTUP_TO_PEER} × the faster peer; peak memory ≤ "
         f"{MEMORY_TO_PEER} × the leaner peer (✓ met, ✗ not met). The floor of a key row is the "
         "median of `djpeg -scale M/8` over the pictures the presses landed on; that of a memory "
         "row is djpeg's peak resident memory for the same picture at that scale. The ratios of "
@@ -238,7 +269,7 @@ def build_report(viewers, folders, results, args, notes, started, elapsed):
     _held_table(names, folders, results, out, plot_rows)
     out("")
 
-    failures = [(n, k, results[n][k]["failed"]) for n in names for k in "ABCH"
+    failures = [(n, k, results[n][k]["failed"]) for n in names for k in "ABCHL"
                 if results[n][k]["failed"]]
     failures += [(v.name, "all", v.missing) for v in viewers if v.missing]
     if failures:
@@ -249,7 +280,7 @@ def build_report(viewers, folders, results, args, notes, started, elapsed):
     for v in viewers:
         if v.missing:
             continue
-        for k in ("A", "B"):
+        for k in ("A", "B", "L"):
             r = results[v.name][k]
             counts.append(f"{v.name}/{k} {len(r['forward'])} next + {len(r['back'])} back "
                           f"presses, {len(r['startup'])} starts")
@@ -288,6 +319,11 @@ def _pictures_list(names, folders, results, args, out):
             out(f"| {key} | {name} | {e['path'].stat().st_size} | {w}x{h} | "
                 f"{'yes' if progressive else 'no'} | {e['m']}/8 | {fmt(e['djpeg_scaled'])} | "
                 f"{fmt(e['djpeg_full'])} | " + " | ".join(fmt(keys.get(n)) for n in names) + " |")
+    for e in folders["L"]["entries"]:
+        w, h = e["size"]
+        keys = e.get("keys", {})
+        out(f"| L | {e['path'].name} | {e['path'].stat().st_size} | {w}x{h} | – | – | – | – | "
+            + " | ".join(fmt(keys.get(n)) for n in names) + " |")
     out("")
     c = folders["C"]
     out(f"Folder C: {len(c['files'])} pictures; oldest (shown first) {c['files'][0].name} "
@@ -317,7 +353,10 @@ def write_results(report, path):
         "that every press shows a file the process has not shown before, then \"back\" (Up, "
         "Left, p) to the first. Folder A is the largest JPEGs of Debian's desktop backgrounds, "
         "the largest first and a copy of it last; folder B generated 6000x4000 q90 JPEGs "
-        "(gradients and noise), baseline and progressive.",
+        "(gradients and noise), baseline and progressive; folder L a small BMP, shown at "
+        "startup, then large valid BMP and GIF pictures of bands of colour ("
+        + ", ".join(f"{w}x{h} {name.rsplit('.', 1)[1].upper()}" for name, (w, h) in LARGE_PICTURES)
+        + ", made by the project's lk_make_large_pictures), \"next\" only.",
         f"- Startup (settle {STARTUP_SETTLE_MS} ms): from the fork of the viewer to the last "
         f"damage of the first paint, in a folder of {STARTUP_COUNT} pictures whose oldest, shown "
         "first, is the largest photo.",

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace host {
 
@@ -135,8 +136,8 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
       rows_(source.height(), target.height()) {
     // Output rows' spans move down monotonically, so the rows sharing a source row are
     // neighbours; the most of them at any one source row is the number of open rows needed.
-    openRows_ = 1;
-    for (int y = 0; y < target.height(); ++y) {
+    openRows_ = order == RowOrder::AnyOrder ? target.height() : 1;
+    for (int y = 0; y < target.height() && order != RowOrder::AnyOrder; ++y) {
         const int tail = rows_.span(y).tail;
         int sharing = y + 1;
         while (sharing < target.height() && rows_.span(sharing).head <= tail) {
@@ -148,12 +149,7 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
 
     // The memory bound holds for all that the reducer keeps, not only for the picture.
     reducedLength_ = static_cast<std::size_t>(target.width()) * lanesPerPixel_ + 1;
-    const std::size_t sumRows =
-        static_cast<std::size_t>(RowsAtOnce) + static_cast<std::size_t>(openRows_);
-    const std::size_t held = static_cast<std::size_t>(target.width()) *
-                                 (4 * static_cast<std::size_t>(target.height()) + sizeof(Span)) +
-                             reducedLength_ * sumRows * sizeof(std::uint32_t);
-    if (held > static_cast<std::size_t>(MaxPictureBytes)) {
+    if (heldBytes(target, lanesPerPixel_, openRows_) > static_cast<std::size_t>(MaxPictureBytes)) {
         refuse("the draw size is too large");
     }
     image_ = QImage(target, format == PixelFormat::Opaque ? QImage::Format_RGB32
@@ -169,10 +165,21 @@ RowReducer::RowReducer(QSize source, QSize target, RowOrder order, PixelFormat f
     sums_.assign(reducedLength_ * static_cast<std::size_t>(openRows_), 0);
 }
 
-void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
-    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
-        throw std::logic_error("RowReducer: more rows than the source has");
-    }
+std::size_t RowReducer::heldBytes(QSize target, std::size_t lanesPerPixel, int openRows) {
+    const auto width = static_cast<std::size_t>(target.width());
+    const std::size_t sumRows =
+        static_cast<std::size_t>(RowsAtOnce) + static_cast<std::size_t>(openRows);
+    return width * (4 * static_cast<std::size_t>(target.height()) + sizeof(Span)) +
+           (width * lanesPerPixel + 1) * sumRows * sizeof(std::uint32_t);
+}
+
+bool RowReducer::fitsInAnyOrder(QSize target, PixelFormat format) {
+    return heldBytes(target, format == PixelFormat::Opaque ? OpaqueLanes : PremultipliedLanes,
+                     target.height()) <= static_cast<std::size_t>(MaxPictureBytes);
+}
+
+template <class Add>
+void RowReducer::reduceRows(const uchar* firstRow, qsizetype stride, int count, Add add) {
     // Rows are reduced across a few at a time, which shares the work of walking the spans.
     for (int done = 0; done < count;) {
         const int rows = std::min(count - done, RowsAtOnce);
@@ -192,25 +199,83 @@ void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
             break;
         }
         for (int k = 0; k < rows; ++k) {
-            const int row = sourceRowOf(rowsAdded_ + done + k);
-            addReducedRow(k, row, row);
+            add(k, done + k);
         }
         done += rows;
     }
+}
+
+void RowReducer::addRows(const uchar* firstRow, qsizetype stride, int count) {
+    checkNextRows(count);
+    reduceRows(firstRow, stride, count, [this](int slot, int k) {
+        const int row = sourceRowOf(rowsAdded_ + k);
+        addReducedRow(slot, row, row);
+    });
     rowsAdded_ += count;
 }
 
 void RowReducer::addRepeatedRow(const uchar* row, int count) {
-    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
-        throw std::logic_error("RowReducer: more rows than the source has");
-    }
+    checkNextRows(count);
     if (count == 0) {
         return;
     }
     reduceRowsHorizontally<1>(row, 0);
+    const auto [first, last] = nextSourceRows(count);
+    addReducedRow(0, first, last);
+    rowsAdded_ += count;
+}
+
+void RowReducer::checkNextRows(int count) const {
+    if (runs_.underWay) {
+        throw std::logic_error("RowReducer: a row of runs is under way");
+    }
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_) {
+        throw std::logic_error("RowReducer: more rows than the source has");
+    }
+}
+
+std::pair<int, int> RowReducer::nextSourceRows(int count) const {
     const int first = sourceRowOf(rowsAdded_);
     const int last = sourceRowOf(rowsAdded_ + count - 1);
-    addReducedRow(0, std::min(first, last), std::max(first, last));
+    return {std::min(first, last), std::max(first, last)};
+}
+
+void RowReducer::checkPlaces(int place, int step, int count) const {
+    if (order_ != RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: only rows in any order come with their places");
+    }
+    if (count < 0 || count > sourceSize_.height() - rowsAdded_ || step < 1 || place < 0 ||
+        (count > 0 && place + static_cast<long long>(count - 1) * step >= sourceSize_.height())) {
+        throw std::logic_error("RowReducer: rows outside the source");
+    }
+}
+
+void RowReducer::addRowsAt(int place, int step, const uchar* firstRow, qsizetype stride,
+                           int count) {
+    checkPlaces(place, step, count);
+    reduceRows(firstRow, stride, count, [this, place, step](int slot, int k) {
+        const int row = place + k * step;
+        addReducedRowAnywhere(slot, row, row);
+    });
+    rowsAdded_ += count;
+}
+
+void RowReducer::addRepeatedRowAt(int place, int step, int count, const uchar* row) {
+    checkPlaces(place, step, count);
+    if (count == 0) {
+        return;
+    }
+    reduceRowsHorizontally<1>(row, 0);
+    if (step == 1) {
+        addReducedRowAnywhere(0, place, place + count - 1);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            addReducedRowAnywhere(0, place + k * step, place + k * step);
+        }
+    }
     rowsAdded_ += count;
 }
 
@@ -218,7 +283,8 @@ int RowReducer::sourceRowOf(int arrival) const {
     return order_ == RowOrder::TopFirst ? arrival : sourceSize_.height() - 1 - arrival;
 }
 
-void RowReducer::addReducedRow(int reducedRow, int first, int last) {
+template <class Add>
+void RowReducer::forOutputRows(int first, int last, Add add) {
     // The open output rows that these source rows are part of, nearest to the finishing end
     // first. An output row is finished with its last source row to arrive; the rows after an
     // unfinished one all share that one's last source row, so they stay open too.
@@ -231,11 +297,41 @@ void RowReducer::addReducedRow(int reducedRow, int first, int last) {
             break;
         }
         if (const std::uint32_t weight = rows_.weightOver(span, first, last); weight > 0) {
-            addToSums(reducedRow, y, weight);
+            add(y, weight);
         }
         if (y == nextOutputRow_ && (topFirst ? span.tail <= last : span.head >= first)) {
             finishOutputRow(y);
             nextOutputRow_ += direction;
+        }
+    }
+}
+
+void RowReducer::addReducedRow(int reducedRow, int first, int last) {
+    forOutputRows(first, last, [this, reducedRow](int y, std::uint32_t weight) {
+        addToSums(reducedRow, y, weight);
+    });
+}
+
+void RowReducer::addReducedRowAnywhere(int reducedRow, int first, int last) {
+    // The spans move down monotonically: the first output row that reaches `first` is found by
+    // halving, and the rows from it on take their share until one starts below `last`.
+    int low = 0;
+    int high = image_.height();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rows_.span(middle).tail < first) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int y = low; y < image_.height(); ++y) {
+        const Span span = rows_.span(y);
+        if (span.head > last) {
+            break;
+        }
+        if (const std::uint32_t weight = rows_.weightOver(span, first, last); weight > 0) {
+            addToSums(reducedRow, y, weight);
         }
     }
 }
@@ -279,6 +375,148 @@ void RowReducer::reduceRowsHorizontally(const uchar* first, qsizetype stride) {
     }
 }
 
+std::uint32_t RowReducer::columnWeight(int column) const {
+    const Span& span = columnSpans_[static_cast<std::size_t>(column)];
+    return columns_.weightOver(span, span.head, span.tail);
+}
+
+void RowReducer::startRun(int x, int count) {
+    if (order_ == RowOrder::AnyOrder) {
+        throw std::logic_error("RowReducer: rows in any order come with their places");
+    }
+    if (rowsAdded_ == sourceSize_.height() || count < 0 || x < runs_.end ||
+        count > sourceSize_.width() - x) {
+        throw std::logic_error("RowReducer: a run outside the row, or out of order");
+    }
+    if (runs_.sums.empty()) {
+        const auto columns = static_cast<std::size_t>(image_.width());
+        runs_.sums.assign(columns * 4, 0);
+        runs_.covered.assign(columns, 0);
+        runs_.reached.reserve(columns);
+    }
+    runs_.underWay = true;
+}
+
+void RowReducer::addRunWeighted(int x, int last, QRgb pixel) {
+    const int columns = image_.width();
+    while (runs_.column < columns &&
+           columnSpans_[static_cast<std::size_t>(runs_.column)].tail < x) {
+        ++runs_.column;
+    }
+    for (int k = runs_.column;
+         k < columns && columnSpans_[static_cast<std::size_t>(k)].head <= last; ++k) {
+        const std::uint32_t weight =
+            columns_.weightOver(columnSpans_[static_cast<std::size_t>(k)], x, last);
+        if (weight == 0) {
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(k);
+        if (runs_.covered[column] == 0) {
+            runs_.reached.push_back(k);
+        }
+        runs_.covered[column] += weight;
+        std::uint32_t* sums = runs_.sums.data() + column * 4;
+        for (std::size_t lane = 0; lane < lanesPerPixel_; ++lane) {
+            sums[lane] += (pixel >> (8 * lane) & 0xFF) * weight;
+        }
+    }
+    runs_.end = last + 1;
+}
+
+void RowReducer::addRun(int x, QRgb pixel, int count) {
+    startRun(x, count);
+    if (count > 0) {
+        addRunWeighted(x, x + count - 1, pixel);
+    }
+}
+
+void RowReducer::addRunPixels(int x, const uchar* pixels, int count) {
+    startRun(x, count);
+    for (int k = 0; k < count; ++k) {
+        addRunWeighted(x + k, x + k, pixelAt(pixels + static_cast<std::size_t>(k) * 4));
+    }
+}
+
+void RowReducer::finishRunRow(QRgb background) {
+    if (!runs_.underWay) {
+        startRun(runs_.end, 0);
+    }
+    const auto lanes = lanesPerPixel_;
+    if (!runs_.hasBackground) {
+        runs_.hasBackground = true;
+        runs_.background = background;
+        runs_.backgroundReduced.assign(reducedLength_, 0);
+        runs_.backgroundWeight.assign(static_cast<std::size_t>(openRows_), 0);
+        for (int k = 0; k < image_.width(); ++k) {
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                runs_.backgroundReduced[static_cast<std::size_t>(k) * lanes + lane] =
+                    (background >> (8 * lane) & 0xFF) * columnWeight(k) >> ColumnSumShift;
+            }
+        }
+    } else if (runs_.background != background) {
+        throw std::logic_error("RowReducer: rows of runs on another background");
+    }
+    // Each column the runs reached: its whole sum, cut as a row given whole is, less the
+    // background's; the differences wrap around, and the sums they go into come out whole.
+    for (const int k : runs_.reached) {
+        const auto column = static_cast<std::size_t>(k);
+        const std::uint32_t rest = columnWeight(k) - runs_.covered[column];
+        std::uint32_t* sums = runs_.sums.data() + column * 4;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::uint32_t whole =
+                (sums[lane] + (background >> (8 * lane) & 0xFF) * rest) >> ColumnSumShift;
+            sums[lane] = whole - runs_.backgroundReduced[column * lanes + lane];
+        }
+    }
+    const int row = sourceRowOf(rowsAdded_);
+    forOutputRows(row, row, [this, lanes](int y, std::uint32_t weight) {
+        std::uint32_t* out = sumsOf(y);
+        for (const int k : runs_.reached) {
+            const std::uint32_t* difference = runs_.sums.data() + static_cast<std::size_t>(k) * 4;
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                out[static_cast<std::size_t>(k) * lanes + lane] += difference[lane] * weight;
+            }
+        }
+        runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
+    });
+    dropRunRow();
+    ++rowsAdded_;
+}
+
+void RowReducer::dropRunRow() {
+    for (const int k : runs_.reached) {
+        const auto column = static_cast<std::size_t>(k);
+        std::fill_n(runs_.sums.data() + column * 4, 4, 0);
+        runs_.covered[column] = 0;
+    }
+    runs_.reached.clear();
+    runs_.underWay = false;
+    runs_.end = 0;
+    runs_.column = 0;
+}
+
+void RowReducer::addRowsOf(QRgb pixel, int count) {
+    checkNextRows(count);
+    if (count == 0) {
+        return;
+    }
+    const auto [first, last] = nextSourceRows(count);
+    if (runs_.hasBackground && pixel == runs_.background) {
+        forOutputRows(first, last, [this](int y, std::uint32_t weight) {
+            runs_.backgroundWeight[static_cast<std::size_t>(y % openRows_)] += weight;
+        });
+    } else {
+        for (int k = 0; k < image_.width(); ++k) {
+            for (std::size_t lane = 0; lane < lanesPerPixel_; ++lane) {
+                reducedRows_[static_cast<std::size_t>(k) * lanesPerPixel_ + lane] =
+                    (pixel >> (8 * lane) & 0xFF) * columnWeight(k) >> ColumnSumShift;
+            }
+        }
+        addReducedRow(0, first, last);
+    }
+    rowsAdded_ += count;
+}
+
 void RowReducer::addToSums(int reducedRow, int outputRow, std::uint32_t weight) {
     addWeighted(sumsOf(outputRow),
                 reducedRows_.data() + static_cast<std::size_t>(reducedRow) * reducedLength_,
@@ -287,6 +525,15 @@ void RowReducer::addToSums(int reducedRow, int outputRow, std::uint32_t weight) 
 
 void RowReducer::finishOutputRow(int outputRow) {
     std::uint32_t* sums = sumsOf(outputRow);
+    if (!runs_.backgroundWeight.empty()) {
+        // The background's share of the rows of runs, added once for all of them.
+        std::uint32_t& weight =
+            runs_.backgroundWeight[static_cast<std::size_t>(outputRow % openRows_)];
+        if (weight > 0) {
+            addWeighted(sums, runs_.backgroundReduced.data(), reducedLength_, weight);
+            weight = 0;
+        }
+    }
     auto* const out = reinterpret_cast<QRgb*>(image_.scanLine(outputRow));
     const auto width = static_cast<std::size_t>(image_.width());
     if (format_ == PixelFormat::Opaque) {
@@ -304,6 +551,11 @@ std::uint32_t* RowReducer::sumsOf(int outputRow) {
 QImage RowReducer::takeImage() {
     if (!isComplete()) {
         throw std::logic_error("RowReducer: the source's rows have not all arrived");
+    }
+    if (order_ == RowOrder::AnyOrder) {
+        for (int y = 0; y < image_.height(); ++y) {
+            finishOutputRow(y);
+        }
     }
     return std::move(image_);
 }

@@ -7,6 +7,7 @@
 
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/BmpVariants.h"
+#include "tests/support/pictures/GifRuns.h"
 #include "tests/support/pictures/PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -110,23 +111,6 @@ TEST_P(BmpCutTest, EveryCutShowsTheWholeRowsAndGreyForTheRest) {
 INSTANTIATE_TEST_SUITE_P(Layouts, BmpCutTest, testing::ValuesIn(BmpCutCases),
                          [](const auto& row) { return std::string(row.param.label); });
 
-// The rows of a GIF frame in the order the file stores them.
-std::vector<int> storedOrder(int height, bool interlaced) {
-    std::vector<int> order;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) {
-            order.push_back(y);
-        }
-        return order;
-    }
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = first; y < height; y += step) {
-            order.push_back(y);
-        }
-    }
-    return order;
-}
-
 struct GifCutCase {
     const char* label;
     testsupport::GifOptions options;
@@ -156,7 +140,8 @@ TEST_P(GifCutTest, EveryCutShowsTheFirstStoredRowsAndGreyForTheRest) {
     const QImage reference = picturetest::giflibDecode(whole);
     ASSERT_FALSE(reference.isNull());
     const QPoint offset = c.options.frameOffset;
-    const std::vector<int> order = storedOrder(source.height(), c.options.interlaced);
+    const std::vector<int> order =
+        testsupport::gifStoredRowOrder(source.height(), c.options.interlaced);
     TempFolder folder;
     int before = 0;
     for (std::size_t length = 0; length <= whole.size(); ++length) {
@@ -202,5 +187,60 @@ TEST_P(GifCutTest, EveryCutShowsTheFirstStoredRowsAndGreyForTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GifCutTest, testing::ValuesIn(GifCutCases),
                          [](const auto& row) { return std::string(row.param.label); });
+
+// A frame reaching past the bottom and right of its screen, cut at every length: the rows that
+// show are the first ones the file stores of those on the screen, each as giflib decodes the
+// whole file, and the others mid grey where the frame lies; with no row whole, the placard. A
+// frame stored top to bottom is whole once its last row that shows is: the cuts after it show
+// all of the screen's picture.
+TEST(GifCutTest, AFramePastItsScreenShowsTheRowsOnTheScreen) {
+    const QImage source = picturetest::tablePicture(Content::Noise, 21, 19);
+    const QPoint offset(3, 2);
+    const QSize screen(15, 10);
+    for (const bool interlaced : {false, true}) {
+        const std::string whole = testsupport::encodeGif(
+            {source}, {.interlaced = interlaced, .screen = screen, .frameOffset = offset});
+        const QImage reference = picturetest::giflibDecode(whole);
+        ASSERT_EQ(reference.size(), screen);
+        std::vector<int> shownOrder;
+        for (const int y : testsupport::gifStoredRowOrder(source.height(), interlaced)) {
+            if (offset.y() + y < screen.height()) {
+                shownOrder.push_back(offset.y() + y);
+            }
+        }
+        TempFolder folder;
+        int before = 0;
+        std::size_t firstWhole = whole.size();
+        for (std::size_t length = 0; length <= whole.size(); ++length) {
+            const std::optional<QImage> picture =
+                shown(folder.write("cut.gif", whole.substr(0, length)));
+            if (!picture) {
+                EXPECT_EQ(before, 0) << "cut at " << length << ": a longer cut showed less";
+                continue;
+            }
+            ASSERT_EQ(picture->size(), screen);
+            int rows = 0;
+            while (rows < static_cast<int>(shownOrder.size()) &&
+                   rowIs(*picture, shownOrder[static_cast<std::size_t>(rows)], reference,
+                         shownOrder[static_cast<std::size_t>(rows)])) {
+                ++rows;
+            }
+            EXPECT_GE(rows, before) << "cut at " << length;
+            for (std::size_t k = static_cast<std::size_t>(rows); k < shownOrder.size(); ++k) {
+                EXPECT_TRUE(rowIsGrey(*picture, shownOrder[k], offset.x(), screen.width()))
+                    << "cut at " << length << ", row " << shownOrder[k];
+            }
+            if (rows == static_cast<int>(shownOrder.size()) && firstWhole == whole.size()) {
+                firstWhole = length;
+            }
+            before = rows;
+        }
+        EXPECT_EQ(before, static_cast<int>(shownOrder.size()));
+        if (!interlaced) {
+            EXPECT_LT(firstWhole + 40, whole.size())
+                << "the rows below the screen were needed to show the screen";
+        }
+    }
+}
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "tests/support/colour/TestProfiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/BmpGifClaims.h"
 #include "tests/support/pictures/BmpVariants.h"
 #include "tests/support/pictures/PictureFiles.h"
 
@@ -219,6 +220,75 @@ TEST(BmpReferenceTest, AnEmbeddedProfileConvertsTheColoursAsBefore) {
         << "the profile changes nothing";
 }
 
+// Run-length data of every kind in rows wide enough that, reduced, rows of a few runs go to the
+// reduction as runs and rows of many as whole rows: single pixels, runs across the row, odd
+// stretches of four bits, jumps past the right edge that end on the last pixel (which the data
+// then writes again), jumps down, the end mark. Reduced or enlarged, each shows what its own
+// picture shows scaled smoothly; that picture's pixels where the data leaves them are palette
+// entry 0 (Qt 6.4's reader leaves them as the memory held them), and the last ones written.
+TEST(BmpReferenceTest, RunLengthRowsOfEveryKindShowTheSameReducedAsWhole) {
+    const std::vector<unsigned> palette = {0x102030, 0xF0E0D0, 0x30C040, 0x2040E0,
+                                           0xE0C020, 0x20D0D0, 0xA040B0, 0x808080};
+    const auto many = [](int count, int first) {
+        std::string stretch = {'\0', static_cast<char>(count)};
+        for (int k = 0; k < count; ++k) {
+            stretch += static_cast<char>((first + k * 3) % 8);
+        }
+        return count % 2 != 0 ? stretch + '\0' : stretch;
+    };
+    const std::string endOfLine("\0\0", 2);
+    const std::string rle8 =
+        std::string("\1\3", 2) + endOfLine +           // one pixel
+        std::string("\xC8\2", 2) + endOfLine +         // a run across the row
+        many(3, 1) + endOfLine +                       // an odd stretch
+        std::string("\0\2\xFA\0\1\5", 6) + endOfLine + // past the edge, then its pixel
+        many(60, 2) + endOfLine +                      // many pixels: the next row whole
+        std::string("\x05\4", 2) + many(7, 3) + std::string("\0\2\xFF\0\1\6", 6) +
+        endOfLine +                                          // the same, in a row held whole
+        many(90, 4) + std::string("\x40\1", 2) + endOfLine + // whole again
+        std::string("\x03\7\0\2\x10\2", 6) +                 // a jump two rows down
+        std::string("\x0A\2", 2) + endOfLine + std::string("\0\1", 2);
+    // Four bits: two indexes a byte, alternating in runs, odd stretches padded.
+    const auto many4 = [](int count, int first) {
+        std::string stretch = {'\0', static_cast<char>(count)};
+        const int bytes = (count + 1) / 2;
+        for (int k = 0; k < bytes; ++k) {
+            stretch += static_cast<char>(((first + k) % 8) << 4 | (first + 2 * k + 1) % 8);
+        }
+        return bytes % 2 != 0 ? stretch + '\0' : stretch;
+    };
+    const std::string rle4 = std::string("\1\x30", 2) + endOfLine + std::string("\xC8\x12", 2) +
+                             endOfLine + many4(3, 1) + endOfLine +
+                             std::string("\0\2\xFA\0\1\x55", 6) + endOfLine + many4(61, 2) +
+                             endOfLine + many4(5, 3) + std::string("\0\2\xFF\0\1\x66", 6) +
+                             endOfLine + std::string("\x07\x27\0\2\x10\2", 6) +
+                             std::string("\x0A\x23", 2) + endOfLine + std::string("\0\1", 2);
+    TempFolder folder;
+    for (const bool fourBits : {false, true}) {
+        const std::string what = fourBits ? "RLE4" : "RLE8";
+        const std::string path =
+            folder.write("rle.bmp", testsupport::rleBmp(QSize(200, 12), fourBits, palette,
+                                                        fourBits ? rle4 : rle8));
+        const QImage whole = picturetest::loadNatural(path).image;
+        expectShownAsReference(path, whole, what);
+        // Rows from the bottom: one pixel, then entry 0; the odd stretch's fourth pixel is entry
+        // 0, not its byte's padding; the jump past the edge ends on the last pixel, written
+        // again; the rows the jump down leaves, and those after the end mark, are entry 0.
+        const auto at = [&whole](int x, int storedRow) {
+            return whole.pixel(x, whole.height() - 1 - storedRow) & 0xFFFFFF;
+        };
+        EXPECT_EQ(at(0, 0), palette[3]) << what;
+        EXPECT_EQ(at(1, 0), palette[0]) << what;
+        EXPECT_EQ(at(3, 2), palette[0]) << what;
+        EXPECT_EQ(at(199, 3), palette[5]) << what;
+        EXPECT_EQ(at(198, 3), palette[0]) << what;
+        EXPECT_EQ(at(199, 5), palette[6]) << what;
+        for (const int row : {fourBits ? 7 : 8, 10, 11}) {
+            EXPECT_EQ(at(100, row), palette[0]) << what << ", row " << row;
+        }
+    }
+}
+
 struct GifCase {
     const char* label;
     testsupport::GifOptions options;
@@ -271,6 +341,43 @@ TEST_P(GifReferenceTest, ShowsWhatGiflibDecodesOfTheFirstFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GifReferenceTest, testing::ValuesIn(GifCases),
                          [](const auto& row) { return std::string(row.param.label); });
+
+// Frames against their screens: inside, reaching past the right or bottom edge or both, larger
+// than the screen, wholly right of it or below it, interlaced or not, with transparency or not.
+// Each shows what giflib's whole decode puts on the screen.
+TEST(GifReferenceTest, FramesAnywhereOnTheirScreenShowWhatGiflibPutsThere) {
+    const QImage frame = picturetest::tablePicture(Content::Noise, 23, 17);
+    const struct {
+        QSize screen;
+        QPoint offset;
+    } geometries[] = {
+        {{40, 30}, {3, 2}},  {{40, 30}, {30, 5}}, {{40, 30}, {4, 20}},  {{40, 30}, {25, 25}},
+        {{10, 8}, {0, 0}},   {{10, 30}, {2, 3}},  {{40, 8}, {5, 1}},    {{40, 30}, {40, 0}},
+        {{40, 30}, {55, 9}}, {{40, 30}, {0, 30}}, {{40, 30}, {7, 200}}, {{23, 17}, {0, 0}},
+    };
+    TempFolder folder;
+    for (const auto& g : geometries) {
+        for (const bool interlaced : {false, true}) {
+            for (const int transparent : {-1, 5}) {
+                testsupport::GifOptions options{.interlaced = interlaced,
+                                                .screen = g.screen,
+                                                .frameOffset = g.offset,
+                                                .backgroundIndex = 3};
+                if (transparent >= 0) {
+                    options.transparentIndex = transparent;
+                }
+                const std::string bytes = testsupport::encodeGif({frame}, options);
+                expectShownAsReference(
+                    folder.write("frame.gif", bytes), picturetest::giflibDecode(bytes),
+                    "frame at " + std::to_string(g.offset.x()) + "," +
+                        std::to_string(g.offset.y()) + " on " + std::to_string(g.screen.width()) +
+                        "x" + std::to_string(g.screen.height()) +
+                        (interlaced ? ", interlaced" : "") +
+                        (transparent >= 0 ? ", transparent" : ""));
+            }
+        }
+    }
+}
 
 // Qt's reader put the rows of an interlaced frame of three or four rows in the wrong places (it
 // skipped the second pass wrongly and wrote one row twice); they show as giflib decodes them.

@@ -155,41 +155,24 @@ TEST(PixelLimitTest, AJpegTooLargeAtItsDrawSizeFails) {
     EXPECT_THROW(loadNatural(path), host::PictureLoadError);
 }
 
-// A GIF's picture has its screen's size, however small its frame is; a screen up to the picture
-// memory bound shows (at four bytes a pixel, as Qt's reader counted it), a larger one is refused.
-struct GifScreenCase {
-    const char* label;
-    unsigned side;
-    bool loads;
-};
+// A GIF's picture has its screen's size, however small its frame is; a screen of any size the
+// format allows shows, reduced to its draw size while its rows arrive, and beside its frame only
+// the background, which costs the reduced picture.
+class GifScreenTest : public testing::TestWithParam<unsigned> {};
 
-void PrintTo(const GifScreenCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class GifScreenTest : public testing::TestWithParam<GifScreenCase> {};
-
-TEST_P(GifScreenTest, LoadsUpToThePixelLimit) {
-    const GifScreenCase& c = GetParam();
+TEST_P(GifScreenTest, AScreenOfAnySizeShows) {
+    const unsigned side = GetParam();
     TempFolder folder;
-    const std::string path = folder.write("screen.gif", gifOnAScreenOf(c.side));
+    const std::string path = folder.write("screen.gif", gifOnAScreenOf(side));
     const QSize drawn(700, 700);
-    if (c.loads) {
-        const host::Picture picture = loadAt(path, drawn);
-        EXPECT_EQ(picture.naturalSize, QSize(c.side, c.side));
-        EXPECT_EQ(picture.image.size(), drawn);
-    } else {
-        EXPECT_THROW(loadAt(path, drawn), host::PictureLoadError);
-    }
+    const host::Picture picture = loadAt(path, drawn);
+    EXPECT_EQ(picture.naturalSize, QSize(side, side));
+    EXPECT_EQ(picture.image.size(), drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, GifScreenTest,
-                         testing::Values(
-                             // 187 MiB of pixels.
-                             GifScreenCase{"WithinTheLimit", 7000, true},
-                             // 309 MiB of pixels.
-                             GifScreenCase{"BeyondTheLimit", 9000, false}),
-                         [](const auto& row) { return std::string(row.param.label); });
+// 187 MiB of pixels at four bytes each; 309 MiB, beyond the flat bound the loader once had; the
+// largest screen a GIF can state.
+INSTANTIATE_TEST_SUITE_P(Screens, GifScreenTest, testing::Values(7000u, 9000u, 65535u));
 
 TEST(ScanLimitTest, AFileWithManyButNotTooManyScansLoads) {
     TempFolder folder;

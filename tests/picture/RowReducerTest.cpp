@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -358,6 +360,177 @@ TEST(RowReducerTest, RepeatedRowsGiveWhatTheRowsOneByOneGive) {
             EXPECT_TRUE(inRuns.takeImage() == oneByOne.takeImage()) << size.name;
         }
     }
+}
+
+// Rows in any order, each with its place (the passes of an interlaced GIF, a few rows at a time),
+// give to the bit what the same rows give top first.
+TEST(RowReducerTest, RowsInAnyOrderGiveWhatTheyGiveInOrder) {
+    constexpr std::pair<int, int> Passes[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    for (const SizeCase& size : Sizes) {
+        for (const auto format :
+             {RowReducer::PixelFormat::Opaque, RowReducer::PixelFormat::Premultiplied}) {
+            const QImage source =
+                testsupport::photoLikeImage(size.source.width(), size.source.height(), 60, 5)
+                    .convertToFormat(format == RowReducer::PixelFormat::Opaque
+                                         ? QImage::Format_RGB32
+                                         : QImage::Format_ARGB32_Premultiplied);
+            RowReducer inOrder(source.size(), size.target, RowOrder::TopFirst, format);
+            inOrder.addRows(source.constBits(), source.bytesPerLine(), source.height());
+            RowReducer anyOrder(source.size(), size.target, RowOrder::AnyOrder, format);
+            for (const auto& [first, step] : Passes) {
+                const int rows =
+                    first < source.height() ? (source.height() - first - 1) / step + 1 : 0;
+                for (int k = 0; k < rows; k += 3) {
+                    const int count = std::min(3, rows - k);
+                    const int place = first + k * step;
+                    anyOrder.addRowsAt(place, step, source.constScanLine(place),
+                                       source.bytesPerLine() * step, count);
+                }
+            }
+            ASSERT_TRUE(anyOrder.isComplete()) << size.name;
+            EXPECT_TRUE(anyOrder.takeImage() == inOrder.takeImage()) << size.name;
+        }
+    }
+}
+
+TEST(RowReducerTest, RepeatedRowsInAnyOrderGiveWhatTheyGiveInOrder) {
+    const QImage rows = testsupport::photoLikeImage(333, 7, 40, 9);
+    const QSize source(333, 901), target(101, 59);
+    RowReducer inOrder(source, target);
+    RowReducer anyOrder(source, target, RowOrder::AnyOrder);
+    // Runs of equal rows, every second row of the source first, then those between.
+    for (int y = 0; y < source.height(); ++y) {
+        inOrder.addRows(rows.constScanLine(y % 2 * 3 + y / 200 % 2), 0, 1);
+    }
+    for (const int first : {0, 1}) {
+        for (int y = first; y < source.height();) {
+            const int runEnd = std::min(source.height(), (y / 200 + 1) * 200);
+            const int count = (runEnd - y + 1) / 2;
+            anyOrder.addRepeatedRowAt(y, 2, count, rows.constScanLine(first * 3 + y / 200 % 2));
+            y += 2 * count;
+        }
+    }
+    ASSERT_TRUE(anyOrder.isComplete());
+    EXPECT_TRUE(anyOrder.takeImage() == inOrder.takeImage());
+}
+
+TEST(RowReducerTest, PlacesAreForRowsInAnyOrderAndInsideTheSource) {
+    const QImage source = testsupport::gradientImage(40, 30);
+    RowReducer inOrder(source.size(), QSize(20, 15));
+    EXPECT_THROW(inOrder.addRowsAt(0, 1, source.constBits(), source.bytesPerLine(), 1),
+                 std::logic_error);
+    RowReducer anyOrder(source.size(), QSize(20, 15), RowOrder::AnyOrder);
+    EXPECT_THROW(anyOrder.addRows(source.constBits(), source.bytesPerLine(), 1), std::logic_error);
+    EXPECT_THROW(anyOrder.addRowsAt(28, 2, source.constBits(), source.bytesPerLine(), 2),
+                 std::logic_error);
+    EXPECT_THROW(anyOrder.addRepeatedRowAt(-1, 1, 1, source.constBits()), std::logic_error);
+    EXPECT_THROW(anyOrder.addRepeatedRowAt(0, 0, 1, source.constBits()), std::logic_error);
+    anyOrder.addRowsAt(1, 2, source.constScanLine(1), source.bytesPerLine() * 2, 15);
+    EXPECT_THROW(anyOrder.takeImage(), std::logic_error);
+}
+
+// A row given as runs over a background gives to the bit what the same row given whole gives:
+// runs of one pixel and of many, stretches of pixels, gaps, rows of the background alone, rows
+// of runs dropped and given again, mixed with rows given whole; in both orders and formats,
+// for every size of the table.
+TEST(RowReducerTest, RowsGivenAsRunsGiveWhatTheyGiveWhole) {
+    std::mt19937 random(5);
+    for (const SizeCase& size : Sizes) {
+        if (static_cast<long long>(size.source.width()) * size.source.height() > 3'000'000) {
+            continue;
+        }
+        for (const RowOrder order : {RowOrder::TopFirst, RowOrder::BottomFirst}) {
+            for (const auto format :
+                 {RowReducer::PixelFormat::Opaque, RowReducer::PixelFormat::Premultiplied}) {
+                const int width = size.source.width();
+                const QRgb background = qRgba(40, 90, 160, 200);
+                RowReducer whole(size.source, size.target, order, format);
+                RowReducer inRuns(size.source, size.target, order, format);
+                std::vector<QRgb> row(static_cast<std::size_t>(width));
+                int backgroundRows = 0;
+                for (int y = 0; y < size.source.height(); ++y) {
+                    struct Piece {
+                        int x, count;
+                        bool stretch;
+                    };
+                    std::vector<Piece> pieces;
+                    std::fill(row.begin(), row.end(), background);
+                    const bool onlyBackground = random() % 4 == 0;
+                    for (int x = static_cast<int>(random() % 3); x < width && !onlyBackground;) {
+                        const int count = std::min(
+                            width - x, static_cast<int>(random() % (random() % 2 ? 3 : 200)) + 1);
+                        const bool stretch = random() % 2 == 0;
+                        const QRgb colour = qRgba(static_cast<int>(random() % 256), 20, 200,
+                                                  static_cast<int>(random() % 256));
+                        for (int k = 0; k < count; ++k) {
+                            row[static_cast<std::size_t>(x + k)] =
+                                stretch ? qRgba(static_cast<int>(random() % 256),
+                                                static_cast<int>(random() % 256), 7,
+                                                static_cast<int>(random() % 256))
+                                        : colour;
+                        }
+                        pieces.push_back({x, count, stretch});
+                        x += count + static_cast<int>(random() % 4);
+                    }
+                    if (format == RowReducer::PixelFormat::Premultiplied) {
+                        for (QRgb& pixel : row) {
+                            pixel = qPremultiply(pixel);
+                        }
+                    }
+                    const QRgb shownBackground = format == RowReducer::PixelFormat::Premultiplied
+                                                     ? qPremultiply(background)
+                                                     : background;
+                    whole.addRows(reinterpret_cast<const uchar*>(row.data()), 0, 1);
+                    if (onlyBackground) {
+                        ++backgroundRows;
+                        continue;
+                    }
+                    inRuns.addRowsOf(shownBackground, std::exchange(backgroundRows, 0));
+                    if (random() % 5 == 0) {
+                        inRuns.addRows(reinterpret_cast<const uchar*>(row.data()), 0, 1);
+                        continue;
+                    }
+                    for (int attempt = random() % 6 == 0 ? 0 : 1; attempt < 2; ++attempt) {
+                        for (const Piece& piece : pieces) {
+                            const QRgb* at = row.data() + piece.x;
+                            if (piece.stretch) {
+                                inRuns.addRunPixels(piece.x, reinterpret_cast<const uchar*>(at),
+                                                    piece.count);
+                            } else {
+                                inRuns.addRun(piece.x, *at, piece.count);
+                            }
+                        }
+                        if (attempt == 0) {
+                            inRuns.dropRunRow();
+                        }
+                    }
+                    inRuns.finishRunRow(shownBackground);
+                }
+                inRuns.addRowsOf(format == RowReducer::PixelFormat::Premultiplied
+                                     ? qPremultiply(background)
+                                     : background,
+                                 backgroundRows);
+                ASSERT_TRUE(inRuns.isComplete()) << size.name;
+                EXPECT_TRUE(inRuns.takeImage() == whole.takeImage())
+                    << size.name << (order == RowOrder::TopFirst ? " top first" : " bottom first")
+                    << (format == RowReducer::PixelFormat::Opaque ? "" : " premultiplied");
+            }
+        }
+    }
+}
+
+TEST(RowReducerTest, RunsComeInOrderInsideTheRowOnOneBackground) {
+    const QImage source = testsupport::gradientImage(40, 30);
+    RowReducer reducer(source.size(), QSize(20, 15));
+    reducer.addRun(5, 0xFF102030, 3);
+    EXPECT_THROW(reducer.addRun(6, 0xFF102030, 1), std::logic_error);
+    EXPECT_THROW(reducer.addRun(9, 0xFF102030, 32), std::logic_error);
+    EXPECT_THROW(reducer.addRows(source.constBits(), source.bytesPerLine(), 1), std::logic_error);
+    EXPECT_THROW(reducer.addRowsOf(0xFF000000, 1), std::logic_error);
+    reducer.finishRunRow(0xFF000000);
+    EXPECT_THROW(reducer.finishRunRow(0xFFFFFFFF), std::logic_error);
+    RowReducer anyOrder(source.size(), QSize(20, 15), RowOrder::AnyOrder);
+    EXPECT_THROW(anyOrder.addRun(0, 0xFF102030, 1), std::logic_error);
 }
 
 } // namespace

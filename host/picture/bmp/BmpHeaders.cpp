@@ -2,7 +2,6 @@
 
 #include "host/picture/FileBytes.h"
 #include "host/picture/Picture.h"
-#include "host/picture/PictureLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -140,9 +139,6 @@ BmpHeaders readBmpHeaders(int fd, std::uint64_t fileSize) {
     }
     BmpHeaders headers;
     headers.size = QSize(width, std::abs(height));
-    if (!fitsPictureLimit(headers.size)) {
-        refuse("the picture claims a too large size");
-    }
     headers.topDown = height < 0;
     headers.bitsPerPixel = bits;
     headers.coding = BmpHeaders::Coding::Plain;

@@ -10,28 +10,27 @@ int channelOf(std::uint32_t value, const BmpHeaders::Channel& c) {
 
 } // namespace
 
-void BmpPixels::convertRow(const uchar* stored, QRgb* out) const {
-    const int width = headers_.size.width();
+void BmpPixels::convertPixels(const uchar* stored, int count, QRgb* out) const {
     const auto& palette = headers_.palette;
     switch (headers_.bitsPerPixel) {
     case 1:
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < count; ++x) {
             out[x] = palette[(stored[x >> 3] >> (7 - (x & 7))) & 1];
         }
         return;
     case 4:
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < count; ++x) {
             out[x] = palette[(stored[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0F];
         }
         return;
     case 8:
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < count; ++x) {
             out[x] = palette[stored[x]];
         }
         return;
     case 24:
         if (headers_.blue.mask == 0xFF) {
-            for (int x = 0; x < width; ++x, stored += 3) {
+            for (int x = 0; x < count; ++x, stored += 3) {
                 out[x] = qRgb(stored[2], stored[1], stored[0]);
             }
             return;
@@ -40,13 +39,12 @@ void BmpPixels::convertRow(const uchar* stored, QRgb* out) const {
     default:
         break;
     }
-    convertMasked(stored, out);
+    convertMasked(stored, count, out);
 }
 
-void BmpPixels::convertMasked(const uchar* stored, QRgb* out) const {
-    const int width = headers_.size.width();
+void BmpPixels::convertMasked(const uchar* stored, int count, QRgb* out) const {
     const int bytes = headers_.bitsPerPixel / 8;
-    for (int x = 0; x < width; ++x, stored += bytes) {
+    for (int x = 0; x < count; ++x, stored += bytes) {
         std::uint32_t value = stored[0] | std::uint32_t{stored[1]} << 8;
         if (bytes > 2) {
             value |= std::uint32_t{stored[2]} << 16;

@@ -12,11 +12,12 @@ class BmpPixels {
   public:
     explicit BmpPixels(const BmpHeaders& headers) : headers_(headers) {}
 
-    // One stored row at `stored` (BmpHeaders::rowBytes() bytes) as size.width() pixels.
-    void convertRow(const uchar* stored, QRgb* out) const;
+    // `count` pixels of a stored row from `stored`, which holds the first of them at the start
+    // of its first byte (a whole row is size.width() pixels from the row's start).
+    void convertPixels(const uchar* stored, int count, QRgb* out) const;
 
   private:
-    void convertMasked(const uchar* stored, QRgb* out) const;
+    void convertMasked(const uchar* stored, int count, QRgb* out) const;
 
     const BmpHeaders& headers_;
 };

@@ -1,19 +1,16 @@
 #include "host/picture/gif/GifDecoder.h"
-#include "host/picture/UninitialisedArray.h"
 
 #include "host/picture/FileBytes.h"
-#include "host/picture/PictureLimits.h"
-#include "host/picture/StreamedPicture.h"
+#include "host/picture/gif/GifCodes.h"
 #include "host/picture/gif/GifScreen.h"
+#include "host/picture/gif/GifScreenRows.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -124,131 +121,40 @@ int readToFirstFrame(GifFileType* gif) {
     }
 }
 
-// The rows of the screen, made in order from the frame's rows as they come: the frame's pixels on
-// the background, the rows above and below it in the background only, and the frame's rows the
-// file does not hold in mid grey. Rows that come before the ones above them (an interlaced
-// frame) are kept as indexes, a byte a pixel, until they are due, and no longer.
-class ScreenRows {
+// The frame's data blocks as giflib reads them, from the first to the empty block that ends
+// them; none after it.
+class FrameData {
   public:
-    ScreenRows(const GifScreen& screen, QSize drawSize)
-        : screen_(screen), drawSize_(drawSize),
-          coveredFrom_(std::min(screen.frame.x(), screen.size.width())),
-          coveredTo_(std::min(screen.frame.x() + screen.frame.width(), screen.size.width())),
-          frameTop_(std::min(screen.frame.y(), screen.size.height())),
-          frameEnd_(std::min(screen.frame.y() + screen.frame.height(), screen.size.height())),
-          row_(static_cast<std::size_t>(screen.size.width())),
-          held_(static_cast<std::size_t>(frameEnd_ - frameTop_)) {}
-
-    // Frame row `frameRow` has come, `indexes` one per pixel of the frame's width.
-    void arrived(int frameRow, const GifPixelType* indexes) {
-        const int y = frameTop_ + frameRow;
-        if (y >= frameEnd_) {
-            return;
+    explicit FrameData(GifFileType* gif) : gif_(gif) {
+        if (DGifGetCode(gif, &minCodeSize_, &first_) != GIF_OK) {
+            first_ = nullptr;
         }
-        if (y == nextRow()) {
-            backgroundRows(y);
-            addFrameRow(indexes);
-            addHeldRows();
-            return;
-        }
-        const auto width = static_cast<std::size_t>(screen_.frame.width());
-        auto& held = held_[static_cast<std::size_t>(frameRow)];
-        held = makeUninitialisedArray<GifPixelType>(width);
-        std::copy(indexes, indexes + width, held.get());
     }
 
-    // Every row not yet made: the frame's rows that have come, mid grey for the others, and the
-    // background below; then the picture.
-    Picture finish(const ColourProfile& display) {
-        backgroundRows(frameTop_);
-        while (nextRow() < frameEnd_) {
-            addHeldRows();
-            int missing = nextRow();
-            while (missing < frameEnd_ && !held_[static_cast<std::size_t>(missing - frameTop_)]) {
-                ++missing;
-            }
-            if (missing > nextRow()) {
-                composeAround(MissingRowPixel);
-                picture().addRepeatedRow(rowBytes(), missing - nextRow());
-            }
+    int minCodeSize() const { return minCodeSize_; }
+
+    std::span<const uchar> next() {
+        GifByteType* block = nullptr;
+        if (!started_) {
+            started_ = true;
+            block = first_;
+        } else if (!ended_ && DGifGetCodeNext(gif_, &block) != GIF_OK) {
+            block = nullptr;
         }
-        if (nextRow() < screen_.size.height()) {
-            composeAround(screen_.background);
-            picture().addRepeatedRow(rowBytes(), screen_.size.height() - nextRow());
+        if (block == nullptr) {
+            ended_ = true;
+            return {};
         }
-        return picture().finish(ColourProfile::srgb(), display);
+        return {block + 1, block[0]};
     }
 
   private:
-    int nextRow() const { return picture_ ? picture_->rowsAdded() : 0; }
-    const uchar* rowBytes() const { return reinterpret_cast<const uchar*>(row_.data()); }
-
-    // The background rows above the frame, if they are not made yet, up to `end`.
-    void backgroundRows(int end) {
-        if (nextRow() < std::min(end, frameTop_)) {
-            composeAround(screen_.background);
-            picture().addRepeatedRow(rowBytes(), std::min(end, frameTop_) - nextRow());
-        }
-    }
-
-    // Made straight into the picture's next row.
-    void addFrameRow(const GifPixelType* indexes) {
-        StreamedPicture& out = picture();
-        auto* const row = reinterpret_cast<QRgb*>(out.nextRows());
-        std::fill(row, row + coveredFrom_, screen_.background);
-        for (int x = coveredFrom_; x < coveredTo_; ++x) {
-            row[x] = screen_.colours[indexes[x - screen_.frame.x()]];
-        }
-        std::fill(row + coveredTo_, row + screen_.size.width(), screen_.background);
-        out.rowsWritten(1);
-    }
-
-    // The kept rows that are due now, in order.
-    void addHeldRows() {
-        while (nextRow() < frameEnd_) {
-            auto& held = held_[static_cast<std::size_t>(nextRow() - frameTop_)];
-            if (!held) {
-                return;
-            }
-            addFrameRow(held.get());
-            held.reset();
-        }
-    }
-
-    // A row of `inside` where the frame lies and the background elsewhere.
-    void composeAround(QRgb inside) {
-        std::fill(row_.begin(), row_.begin() + coveredFrom_, screen_.background);
-        std::fill(row_.begin() + coveredFrom_, row_.begin() + coveredTo_, inside);
-        std::fill(row_.begin() + coveredTo_, row_.end(), screen_.background);
-    }
-
-    StreamedPicture& picture() {
-        if (!picture_) {
-            picture_.emplace(screen_.size, drawSize_, StreamedPicture::RowOrder::TopFirst,
-                             screen_.transparent ? StreamedPicture::PixelFormat::Premultiplied
-                                                 : StreamedPicture::PixelFormat::Opaque);
-        }
-        return *picture_;
-    }
-
-    const GifScreen& screen_;
-    QSize drawSize_;
-    // The columns and rows of the screen the frame covers.
-    int coveredFrom_, coveredTo_, frameTop_, frameEnd_;
-    std::vector<QRgb> row_;
-    std::vector<std::unique_ptr<GifPixelType[]>> held_;
-    std::optional<StreamedPicture> picture_;
+    GifFileType* gif_;
+    int minCodeSize_ = 0;
+    GifByteType* first_ = nullptr;
+    bool started_ = false;
+    bool ended_ = false;
 };
-
-// The frame's rows in the order the file stores them: top to bottom, or for an interlaced frame
-// every eighth from the first, every eighth from the fifth, every fourth from the third and
-// every second from the second.
-struct Pass {
-    int first;
-    int step;
-};
-constexpr Pass Straight[] = {{0, 1}};
-constexpr Pass Interlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 } // namespace
 
@@ -270,26 +176,12 @@ Picture decodeGif(int fd, const DrawSizeFor& drawSize, const ColourProfile& disp
     const GifScreen screen =
         gifScreen(QSize(gif->SWidth, gif->SHeight), frame, gif->SColorMap, globalSizeBits(fd),
                   gif->SBackGroundColor, desc.ColorMap, transparent);
-    if (frame.isEmpty() || !fitsPictureLimit(screen.size)) {
-        refuse("the picture claims an empty or too large size");
+    if (frame.isEmpty()) {
+        refuse("the picture claims an empty size");
     }
-    ScreenRows rows(screen, drawSize(screen.size));
-    std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
-    int whole = 0;
-    for (const Pass& pass :
-         desc.Interlace ? std::span<const Pass>(Interlaced) : std::span<const Pass>(Straight)) {
-        for (int row = pass.first; row < desc.Height; row += pass.step) {
-            if (DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK) {
-                if (whole == 0) {
-                    refuse("the file holds no whole row");
-                }
-                return rows.finish(display);
-            }
-            ++whole;
-            rows.arrived(row, line.data());
-        }
-    }
-    return rows.finish(display);
+    FrameData data(gif.get());
+    GifCodes codes(data.minCodeSize(), [&data] { return data.next(); });
+    return decodeScreenRows(screen, desc.Interlace, codes, drawSize(screen.size), display);
 }
 
 } // namespace host

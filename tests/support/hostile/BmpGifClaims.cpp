@@ -1,6 +1,7 @@
 #include "tests/support/hostile/BmpGifClaims.h"
 
 #include "tests/support/pictures/BmpGifClaims.h"
+#include "tests/support/pictures/LargePictures.h"
 
 #include <string>
 
@@ -41,6 +42,16 @@ void addBmpGifClaims(std::vector<CorpusEntry>& c) {
     c.push_back(claim("GifOnePixelOnAHugeScreen", "claim-pixel.gif",
                       testsupport::gifOnePixelOnAScreen(huge, 0xFFCC00, 0x663366),
                       picture(huge, quarters(plum, plum, plum, plum))));
+    // An interlaced frame of 60000 by 4000 on a screen of 100 by 100 (175 KB): the screen shows
+    // the frame's corner, bands of 25 rows.
+    std::vector<Sample> bands;
+    for (const double y : {0.1, 0.4, 0.6, 0.9}) {
+        bands.push_back(
+            {{0.5, y}, QColor(testsupport::gifFrameOnScreenColour(static_cast<int>(y * 100)))});
+    }
+    c.push_back(claim("GifFrameFarPastItsScreen", "frame-past-screen.gif",
+                      testsupport::gifFrameOnScreen(QSize(60000, 4000), QSize(100, 100), true),
+                      picture(QSize(100, 100), bands)));
 }
 
 } // namespace hostile

@@ -6,7 +6,8 @@
 
 namespace hostile {
 
-// BMP and GIF files of a few bytes that claim pictures of many megapixels.
+// BMP and GIF files of a few bytes that claim pictures of many megapixels, and a GIF frame that
+// reaches far past its screen.
 void addBmpGifClaims(std::vector<CorpusEntry>& corpus);
 
 } // namespace hostile

@@ -2,6 +2,7 @@
 
 #include "tests/support/pictures/LittleEndian.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace testsupport {
@@ -88,6 +89,34 @@ std::string rleClaim(bool fourBits, QSize claimed, std::size_t fileBytes) {
         out += static_cast<char>(i * 37 & 0xFF);
     }
     return out;
+}
+
+std::string rleBmp(QSize size, bool fourBits, const std::vector<unsigned>& palette,
+                   const std::string& data) {
+    std::string out =
+        bmpHeaders(fourBits ? 4 : 8, size, fourBits ? 2 : 1, static_cast<unsigned>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const std::size_t at = 14 + 40 + 4 * i;
+        out[at] = static_cast<char>(palette[i] & 0xFF);
+        out[at + 1] = static_cast<char>(palette[i] >> 8 & 0xFF);
+        out[at + 2] = static_cast<char>(palette[i] >> 16 & 0xFF);
+    }
+    return out + data;
+}
+
+std::string rleRowsOfOnePixel(QSize size, int column) {
+    std::string data;
+    data.reserve(static_cast<std::size_t>(size.height()) * 4 + 4 * (column / 255 + 1));
+    for (int y = 0; y < size.height(); ++y) {
+        // A jump to the column, one pixel of index 1, the end of the line.
+        for (int x = 0; x < column; x += 255) {
+            data += std::string("\0\2", 2);
+            data += static_cast<char>(std::min(255, column - x));
+            data += '\0';
+        }
+        data += std::string("\1\1\0\0", 4);
+    }
+    return rleBmp(size, false, {0x000000, 0xFFFFFF}, data + std::string("\0\1", 2));
 }
 
 std::string rleEndMarkOnly(QSize claimed, unsigned colour) {

@@ -1,13 +1,14 @@
 // GIF files through giflib (Qt reads GIF but writes none).
 #include "tests/support/pictures/PictureFiles.h"
 
+#include "tests/support/pictures/GifRuns.h"
+
 #include <gif_lib.h>
 
 #include <QHash>
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -142,23 +143,6 @@ class GifWriter {
     GifFileType* gif_ = nullptr;
 };
 
-// The order in which the rows are stored: top to bottom, or for an interlaced image every 8th
-// from 0, every 8th from 4, every 4th from 2, every 2nd from 1 (giflib takes them as stored).
-std::vector<int> rowOrder(int height, bool interlaced) {
-    std::vector<int> order(static_cast<std::size_t>(height));
-    if (!interlaced) {
-        std::iota(order.begin(), order.end(), 0);
-        return order;
-    }
-    order.clear();
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-        for (int y = first; y < height; y += step) {
-            order.push_back(y);
-        }
-    }
-    return order;
-}
-
 void putLoopForever(const GifWriter& writer) {
     static const GifByteType Netscape[] = "NETSCAPE2.0";
     static const GifByteType LoopForever[] = {1, 0, 0};
@@ -181,7 +165,7 @@ void putFrame(const GifWriter& writer, const QImage& frame, const Palette& palet
     writer.check(EGifPutImageDesc(writer.get(), options.frameOffset.x(), options.frameOffset.y(),
                                   frame.width(), frame.height(), options.interlaced, nullptr));
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width()));
-    for (const int y : rowOrder(frame.height(), options.interlaced)) {
+    for (const int y : gifStoredRowOrder(frame.height(), options.interlaced)) {
         const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
         std::transform(row, row + frame.width(), line.begin(),
                        [&palette](QRgb colour) { return palette.indexOf(colour); });
