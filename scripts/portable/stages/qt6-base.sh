@@ -6,6 +6,10 @@
 set -euo pipefail
 src=$1 prefix=$2 jobs=$3
 build=$src/build
+# Mends of the portable build's own (qt6-base-*.patch beside this script).
+for mend in "$(dirname "$0")"/qt6-base-*.patch; do
+    patch -d "$src" -p1 <"$mend"
+done
 mkdir -p "$build"
 cd "$build"
 options=(
@@ -32,6 +36,21 @@ options=(
     # A static Qt must load no plugin of a shared Qt found on the machine: that would bring a
     # second Qt into the process. Every plugin it uses is linked in.
     -no-feature-library
+    # Parts of Qt that the program never shows but that Qt would link in all the same, through
+    # the accessibility bridge's factory and the styles: dialogs, views and widgets it has none
+    # of, document writers, and the built-in MIME database (Debian's Qt reads the system's too).
+    -no-feature-colordialog -no-feature-filedialog -no-feature-fontdialog
+    -no-feature-progressdialog -no-feature-inputdialog -no-feature-errormessage
+    -no-feature-wizard -no-feature-mdiarea -no-feature-graphicsview -no-feature-graphicseffect
+    -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-dockwidget
+    -no-feature-toolbox -no-feature-statusbar
+    -no-feature-splashscreen -no-feature-lcdnumber -no-feature-dial -no-feature-fontcombobox
+    -no-feature-keysequenceedit -no-feature-columnview -no-feature-datawidgetmapper
+    -no-feature-undoview -no-feature-syntaxhighlighter -no-feature-textbrowser
+    -no-feature-commandlinkbutton -no-feature-fscompleter -no-feature-filesystemmodel
+    -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-textodfwriter
+    -no-feature-pdf -no-feature-undocommand -no-feature-undostack -no-feature-undogroup
+    -no-feature-systemtrayicon -no-feature-movie -no-mimetype-database
     -- -C /src/scripts/portable/static-xcb.cmake
 )
 "$src/configure" "${options[@]}"
