@@ -3,7 +3,7 @@
 # trees, which are used only inside a private mount namespace, so that no mount outlives the run.
 # shellcheck shell=bash
 
-PORTABLE_CACHE=${LUMENKRANZ_PORTABLE_CACHE:-/var/cache/lumenkranz-portable}
+export PORTABLE_CACHE=${LUMENKRANZ_PORTABLE_CACHE:-/var/cache/lumenkranz-portable}
 
 # One progress line on standard error, prefixed with the script's name.
 say() {
