@@ -17,17 +17,18 @@ import argparse
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE.parent / "e2e"), str(HERE.parent / "support" / "x11")]
+sys.path[:0] = [str(HERE), str(HERE.parent / "e2e"), str(HERE.parent / "support" / "x11")]
 
 from fixture import set_mtime  # noqa: E402
+from jpegs import cjpeg_bytes, solid  # noqa: E402
 from pictures import bmp_bytes, gif_bytes  # noqa: E402
+from screen import find_window, window_rect  # noqa: E402
 from viewer import SAMPLE, close_to  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
@@ -44,16 +45,7 @@ JPEG_COLOUR = (230, 20, 20)
 GIF_COLOUR = (40, 70, 200)
 
 
-def _jpeg_bytes(work, width, height, colour):
-    """A progressive JPEG of one colour that embeds the swapped profile, made with cjpeg."""
-    ppm = Path(work) / "picture.ppm"
-    ppm.write_bytes(b"P6 %d %d 255\n" % (width, height) + bytes(colour) * (width * height))
-    done = subprocess.run(["cjpeg", "-progressive", "-quality", "95", "-icc", str(SWAPPED),
-                           str(ppm)], capture_output=True, check=True)
-    return done.stdout
-
-
-def _make_folder(tree, program, work):
+def _make_folder(tree, program):
     """The picture folder in the tree; the pictures in time order, with what each shows."""
     folder = Path(tree + FOLDER)
     shutil.rmtree(Path(tree + HOME), ignore_errors=True)
@@ -67,7 +59,8 @@ def _make_folder(tree, program, work):
     swapped = (JPEG_COLOUR[1], JPEG_COLOUR[0], JPEG_COLOUR[2])
     pictures = [
         ("alt.bmp", bmp_bytes(64, 48, BMP_COLOUR), (2011, 5, 1), BMP_COLOUR),
-        ("mitte.jpg", _jpeg_bytes(work, 64, 48, JPEG_COLOUR), (2012, 5, 1), swapped),
+        ("mitte.jpg", cjpeg_bytes(64, 48, solid(64, 48, JPEG_COLOUR), progressive=True,
+                                  icc=SWAPPED), (2012, 5, 1), swapped),
         ("neu.gif", gif_bytes(64, 48, GIF_COLOUR), (2013, 5, 1), GIF_COLOUR),
     ]
     for name, content, when, _ in pictures:
@@ -76,23 +69,9 @@ def _make_folder(tree, program, work):
     return [(name, shown) for name, _, _, shown in pictures]
 
 
-def _window(session, viewer):
-    def probe():
-        code = viewer.popen.poll()
-        assert code is None, f"the program ended with status {code}\n{viewer.output()}"
-        try:
-            found = session.run_tool("xdotool", "search", "--onlyvisible", "--name",
-                                     "^Lumenkranz$").split()
-        except RuntimeError:
-            found = []  # xdotool reports "none found" as a failure
-        return len(found) == 1, found
-    return int(wait_for("the program's window", probe, timeout=30)[0])
-
-
 def _colour_at(session, window, point):
-    geometry = session.run_tool("xdotool", "getwindowgeometry", "--shell", str(window))
-    values = dict(line.split("=", 1) for line in geometry.split())
-    x, y = int(values["X"]) + point[0], int(values["Y"]) + point[1]
+    x, y, _, _ = window_rect(session, window)
+    x, y = x + point[0], y + point[1]
     return session.display.screenshot(x, y, 1, 1).pixel(x, y)
 
 
@@ -104,14 +83,14 @@ def _wait_shown(session, window, name, colour):
 
 
 def _check(tree, program, fonts, work):
-    pictures = _make_folder(tree, program, work)
+    pictures = _make_folder(tree, program)
     with XSession(work) as session:
         env = ["DISPLAY=" + session.display_name, "HOME=" + HOME, "XDG_RUNTIME_DIR=" + RUNTIME,
                "LANG=C.UTF-8", "PATH=/usr/bin:/bin"]
         argv = ["chroot", f"--userspec={NOBODY}:{NOBODY}", tree, "/usr/bin/env", "-i", *env,
                 FOLDER + "/Lumenkranz"]
         viewer = session.start("Lumenkranz", argv, {"PATH": os.environ["PATH"]})
-        window = _window(session, viewer)
+        window = find_window(session, viewer)
         for prop in ("WM_NAME", "_NET_WM_NAME"):
             assert session.display.text_property(window, prop) == "Lumenkranz", \
                 f"the window's {prop} is not the program's name"
