@@ -60,13 +60,24 @@ explain_failure() {
     fi
 }
 
-# Re-runs the calling script in a private mount namespace: every mount it makes is gone when it
-# ends, however it ends. The marker variable keeps it from doing so twice.
+# Re-runs the calling script in a private mount namespace where the system allows one, so that
+# every mount it makes is gone when it ends, however it ends. Inside a chroot (whose root is no
+# mount point) there is none; there the scripts' traps unmount, and each run first unmounts what
+# a killed run left. The marker variable keeps the script from doing this twice.
 enter_private_mounts() {
     if [[ -z ${LUMENKRANZ_PRIVATE_MOUNTS:-} ]]; then
         export LUMENKRANZ_PRIVATE_MOUNTS=1
-        exec unshare --mount --propagation private -- "$0" "$@"
+        if unshare --mount --propagation private true 2>/dev/null; then
+            exec unshare --mount --propagation private -- "$0" "$@"
+        fi
     fi
+}
+
+# Ends the script on a signal with the status a shell gives, so that its EXIT trap runs.
+exit_on_signals() {
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }
 
 # Mounts what programs in the tree need: /proc, /dev and /dev/pts, /sys (read-only).

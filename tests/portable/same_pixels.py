@@ -67,19 +67,19 @@ def _steady_shot(session, window, previous):
 def _shots(program, folder, count, work, hidpi):
     """Screenshots of every picture of the folder, as `program` shows them one after the other."""
     shutil.copy(program, folder / "Lumenkranz")
+    work.mkdir()
     shots = []
     with XSession(work, width=1280, height=800) as session:
         if hidpi:
-            resources = Path(work) / "resources"
+            resources = work / "resources"
             resources.write_text("Xft.dpi:\t192\n")
             session.run_tool("xrdb", "-nocpp", "-merge", str(resources))
             session.display.set_root_bytes("_ICC_PROFILE",
                                            (COLORD / "SwappedRedAndGreen.icc").read_bytes())
         env = session.tool_env()
-        home = Path(work) / "home"
-        runtime = Path(work) / "runtime"
-        home.mkdir(exist_ok=True)
-        runtime.mkdir(mode=0o700, exist_ok=True)
+        home, runtime = work / "home", work / "runtime"
+        home.mkdir()
+        runtime.mkdir(mode=0o700)
         env.update({"HOME": str(home), "XDG_RUNTIME_DIR": str(runtime)})
         viewer = session.start("Lumenkranz", [str(folder / "Lumenkranz")], env,
                                cwd=str(folder.parent))
