@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PEERS_FLAGS ?=
 
 .PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo package portable \
-	test-portable format clean
+	test-portable bench-portable format clean
 
 all: build
 
@@ -75,6 +75,12 @@ test-portable: deps
 	python3 tests/e2e/run_e2e.py --program build-portable/Lumenkranz
 	python3 tests/portable/same_pixels.py --packaged $(BUILD_DIR)/Lumenkranz \
 		--portable build-portable/Lumenkranz --maker $(BUILD_DIR)/tests/support/pictures/lk_make_demo_folder
+
+# Stripped size and start to first paint of the portable file beside the packaged build's.
+bench-portable: deps
+	$(MAKE) build
+	$(MAKE) portable
+	bench/compare-portable
 
 format:
 	scripts/check-format --fix

@@ -47,8 +47,8 @@ need_archive() {
 need_space() {
     local folder=$1 gib=$2 free
     while [[ ! -d $folder ]]; do folder=$(dirname "$folder"); done
-    free=$(df --output=avail -B1G "$folder" | tail -n 1 | tr -d ' ')
-    ((free >= gib)) || fail "the disk is full: $free GiB free in $folder, $gib GiB needed"
+    free=$(df --output=avail -B1M "$folder" | tail -n 1 | tr -d ' ')
+    ((free >= gib * 1024)) || fail "the disk is full: $free MiB free in $folder, $gib GiB needed"
 }
 
 # After a failed step: names a full disk as the cause, since its messages are easy to miss.
