@@ -27,13 +27,24 @@ need_commands() {
     done
 }
 
+# The archives that the machine's apt sources name, in their order.
+apt_source_uris() {
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
+        2>/dev/null | grep -E '^(deb |URIs:)' | grep -oE 'https?://[^ ]+' || true
+}
+
 # The machine's Debian mirror: the first archive its apt sources name, other than security.
 debian_mirror() {
     local mirror
-    mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-        /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -E '^(deb |URIs:)' |
-        grep -oE 'https?://[^ ]+' | grep -v security | head -n 1 || true)
+    mirror=$(apt_source_uris | grep -v security | head -n 1 || true)
     echo "${mirror:-http://deb.debian.org/debian}"
+}
+
+# The machine's mirror of Debian's security updates, or the one beside the mirror `$1`.
+debian_security_mirror() {
+    local security
+    security=$(apt_source_uris | grep security | head -n 1 || true)
+    echo "${security:-${1%/debian}/debian-security}"
 }
 
 # Fails with a clear message unless Debian's archive answers for `suite`.
