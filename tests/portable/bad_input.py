@@ -3,8 +3,8 @@
 no access to Debian's archive. Each case must end at once with a message that names what is
 missing, leave no mount behind, and change nothing but the cache folder it was given.
 
-Needs root (the cases mount small file systems for the cache); exits 77, which CTest counts as
-skipped, otherwise. Usage: bad_input.py
+Needs root (the cases mount small file systems for the cache) and the portable build's tools
+(scripts/install-deps --portable); scripts/check-portable runs it. Usage: bad_input.py
 """
 
 import contextlib
@@ -68,8 +68,8 @@ def check(name, done, status, message, cache=None):
 
 def main():
     if os.geteuid() != 0:
-        print("skipped: the cases need root")
-        return 77
+        print("bad_input.py must run as root")
+        return 2
     results = [check("not root", run({}, user=NOBODY), 2, "must run as root")]
     # /usr/sbin and /sbin hold debootstrap and chroot.
     results.append(check("no debootstrap", run({"PATH": "/usr/bin:/bin"}), 1,
