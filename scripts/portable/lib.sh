@@ -1,6 +1,6 @@
 # Shared by scripts/build-portable and scripts/check-portable (sourced, not run): messages, the
-# machine's Debian mirror, checks of what the host must have, and chroot helpers for the Debian
-# trees, which are used only inside a private mount namespace, so that no mount outlives the run.
+# machine's Debian mirror, checks of what the host must have, and the Debian trees' chroot and
+# mounts (in a private mount namespace where there can be one).
 # shellcheck shell=bash
 
 export PORTABLE_CACHE=${LUMENKRANZ_PORTABLE_CACHE:-/var/cache/lumenkranz-portable}
