@@ -6,7 +6,8 @@ FUZZ_BUILD_DIR ?= build-fuzz
 CMAKE_FLAGS ?=
 PEERS_FLAGS ?=
 
-.PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo package format clean
+.PHONY: all deps configure build test test-asan fuzz-smoke bench bench-peers demo package portable \
+	test-portable bench-portable format clean
 
 all: build
 
@@ -59,8 +60,30 @@ package: deps
 	$(MAKE) build
 	cmake --build $(BUILD_DIR) --target package
 
+# The portable program file, build-portable/Lumenkranz, whose path is the last line: one file that
+# runs on any x86-64 Linux desktop from Debian 11 on, built in a Debian 11 tree (as root; the trees
+# and builds are cached in /var/cache/lumenkranz-portable). scripts/check-portable (root) tries it
+# in fresh Debian 11, 12 and 13 trees.
+portable:
+	@scripts/install-deps --portable
+	@scripts/build-portable
+
+# The end-to-end suite against the portable file, and the same pixels as the packaged build's.
+test-portable: deps
+	$(MAKE) build
+	$(MAKE) portable
+	python3 tests/e2e/run_e2e.py --program build-portable/Lumenkranz
+	python3 tests/portable/same_pixels.py --packaged $(BUILD_DIR)/Lumenkranz \
+		--portable build-portable/Lumenkranz --maker $(BUILD_DIR)/tests/support/pictures/lk_make_demo_folder
+
+# Stripped size and start to first paint of the portable file beside the packaged build's.
+bench-portable: deps
+	$(MAKE) build
+	$(MAKE) portable
+	bench/compare-portable
+
 format:
 	scripts/check-format --fix
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(FUZZ_BUILD_DIR)-cost
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(FUZZ_BUILD_DIR)-cost build-portable
