@@ -81,6 +81,43 @@ bool FileSource::dataFollows(j_decompress_ptr cinfo) {
     return manager_.pub.bytes_in_buffer < 2 || next[0] != 0xFF || next[1] != JPEG_EOI;
 }
 
+void FileSource::scanStarted() {
+    if (inScan_) {
+        return;
+    }
+    inScan_ = true;
+    scanStart_ = consumed();
+}
+
+void FileSource::scanEnded() {
+    if (!inScan_) {
+        return;
+    }
+    scanDataBefore_ = scanDataRead();
+    inScan_ = false;
+}
+
+std::int64_t FileSource::scanDataRead() const {
+    if (!inScan_) {
+        return scanDataBefore_;
+    }
+    const Stretch* scan = stretchAt(scanStart_);
+    if (scan == nullptr) {
+        return scanDataBefore_;
+    }
+    return scanDataBefore_ +
+           std::max<std::int64_t>(0, std::min(consumed(), scan->end) - scanStart_);
+}
+
+const FileSource::Stretch* FileSource::stretchAt(std::int64_t offset) const {
+    for (const Stretch& stretch : stretches_) {
+        if (stretch.begin <= offset && offset < stretch.end) {
+            return &stretch;
+        }
+    }
+    return nullptr;
+}
+
 FileSource& FileSource::of(j_decompress_ptr cinfo) {
     // The manager is a standard-layout struct whose first member libjpeg holds.
     return *reinterpret_cast<Manager*>(cinfo->src)->self;
@@ -109,17 +146,29 @@ void FileSource::skip(j_decompress_ptr cinfo, long count) {
 
 void FileSource::stop(j_decompress_ptr) {}
 
+// Moves the bytes libjpeg has taken out of the buffer.
+void FileSource::shiftTaken() {
+    if (handed_ == 0) {
+        return;
+    }
+    std::memmove(buffer_.get(), buffer_.get() + handed_, filled_ - handed_);
+    filled_ -= handed_;
+    base_ += static_cast<std::int64_t>(handed_);
+    if (holding()) {
+        segmentStart_ -= handed_;
+    }
+    handed_ = 0;
+    // Only the stretch the scan under way reads, and those from here on, are still needed.
+    while (!stretches_.empty() && stretches_.front().end <= base_ &&
+           !(inScan_ && stretches_.front().begin <= scanStart_ &&
+             scanStart_ < stretches_.front().end)) {
+        stretches_.pop_front();
+    }
+}
+
 void FileSource::refill(j_decompress_ptr cinfo) {
     // libjpeg asks for more only once it has taken all it was handed.
-    if (handed_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + handed_, filled_ - handed_);
-        filled_ -= handed_;
-        base_ += static_cast<std::int64_t>(handed_);
-        if (holding()) {
-            segmentStart_ -= handed_;
-        }
-        handed_ = 0;
-    }
+    shiftTaken();
     for (;;) {
         const std::size_t releasable = holding() ? segmentStart_ : filled_;
         if (releasable > 0) {
@@ -150,6 +199,10 @@ void FileSource::refill(j_decompress_ptr cinfo) {
             if (holding()) {
                 filled_ = segmentStart_;
             }
+            if (!stretches_.empty() && stretches_.back().end == Open) {
+                // 0xFF bytes that end the file are fill.
+                stretches_.back().end = place_ == Place::DataFF ? runOfFFs_ : offsetOf(filled_);
+            }
             place_ = Place::Done;
             continue;
         }
@@ -171,7 +224,9 @@ void FileSource::follow(std::size_t from) {
                 at = filled_;
                 break;
             }
-            at = static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes) + 1;
+            const auto ff = static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes);
+            runOfFFs_ = offsetOf(ff);
+            at = ff + 1;
             place_ = place_ == Place::Data ? Place::DataFF : Place::MarkerCode;
             break;
         }
@@ -184,6 +239,9 @@ void FileSource::follow(std::size_t from) {
                 if (code == 0x00 || (inData && isRestart(code))) {
                     place_ = inData ? Place::Data : Place::Markers;
                 } else {
+                    if (inData) {
+                        stretches_.back().end = runOfFFs_;
+                    }
                     beginMarker(at);
                 }
             }
@@ -198,7 +256,7 @@ void FileSource::follow(std::size_t from) {
                 remaining_ = length_ > 2 ? length_ - 2 : 0;
                 place_ = Place::Segment;
                 if (remaining_ == 0) {
-                    endSegment();
+                    endSegment(at);
                 }
             }
             break;
@@ -207,7 +265,7 @@ void FileSource::follow(std::size_t from) {
             at += take;
             remaining_ -= take;
             if (remaining_ == 0) {
-                endSegment();
+                endSegment(at);
             }
             break;
         }
@@ -230,8 +288,14 @@ void FileSource::beginMarker(std::size_t at) {
     length_ = 0;
 }
 
-void FileSource::endSegment() {
-    place_ = code_ == ScanHeader ? Place::Data : Place::Markers;
+// The segment ended just before buffer_[at]; a scan header's data begins there.
+void FileSource::endSegment(std::size_t at) {
+    if (code_ == ScanHeader) {
+        place_ = Place::Data;
+        stretches_.push_back({offsetOf(at), Open});
+    } else {
+        place_ = Place::Markers;
+    }
 }
 
 } // namespace host

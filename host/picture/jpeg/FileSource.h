@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 
 namespace host {
@@ -18,6 +20,9 @@ namespace host {
 // before it, exactly as if it had been cut right after them.
 // libjpeg's stdio source takes a read error for the end of the file and does not tell that the
 // end was reached, which the decoder needs to know; nor does it know where segments end.
+//
+// It also counts the entropy-coded bytes that scans have read, which every work budget is held
+// against: comments, APPn and other marker segments, fill bytes and garbage buy nothing.
 class FileSource {
   public:
     explicit FileSource(int fd);
@@ -41,6 +46,14 @@ class FileSource {
     // end-of-image marker. May read the file, so only inside a trapped step.
     bool dataFollows(j_decompress_ptr cinfo);
 
+    // libjpeg begins to decode a scan's entropy-coded data, which starts where it stands.
+    void scanStarted();
+    // The decoder is done with the scan: what is left of its data, up to the next marker, is
+    // garbage.
+    void scanEnded();
+    // The entropy-coded bytes the scans have read so far, fill bytes and garbage left out.
+    std::int64_t scanDataRead() const;
+
   private:
     struct Manager {
         jpeg_source_mgr pub;
@@ -48,6 +61,13 @@ class FileSource {
     };
     // Where the bytes read so far stand in the file's structure.
     enum class Place { Markers, MarkerCode, Length, Segment, Data, DataFF, Done };
+    // Entropy-coded data found in the file: from just after a scan header to the first 0xFF of
+    // the marker after it, or, while that is not read yet, open.
+    struct Stretch {
+        std::int64_t begin;
+        std::int64_t end;
+    };
+    static constexpr std::int64_t Open = std::numeric_limits<std::int64_t>::max();
 
     static FileSource& of(j_decompress_ptr cinfo);
     static void start(j_decompress_ptr cinfo);
@@ -56,10 +76,13 @@ class FileSource {
     static void stop(j_decompress_ptr cinfo);
 
     void refill(j_decompress_ptr cinfo);
+    void shiftTaken();
     void follow(std::size_t from);
     void beginMarker(std::size_t at);
-    void endSegment();
+    void endSegment(std::size_t at);
     bool holding() const { return place_ == Place::Length || place_ == Place::Segment; }
+    std::int64_t offsetOf(std::size_t at) const { return base_ + static_cast<std::int64_t>(at); }
+    const Stretch* stretchAt(std::int64_t offset) const;
 
     Manager manager_{};
     int fd_;
@@ -81,6 +104,15 @@ class FileSource {
     int lengthBytesRead_ = 0;
     unsigned length_ = 0;
     std::size_t remaining_ = 0;
+    // Where the run of 0xFF bytes that may end the data began.
+    std::int64_t runOfFFs_ = 0;
+
+    // The stretches of data from the one the scan under way reads on.
+    std::deque<Stretch> stretches_;
+    // The data bytes of the scans before the one under way, and where that one began.
+    std::int64_t scanDataBefore_ = 0;
+    bool inScan_ = false;
+    std::int64_t scanStart_ = 0;
 };
 
 } // namespace host

@@ -130,11 +130,7 @@ void JpegDecompressor::decodeInto(DecodedRows& rows) {
         if (multipleScans) {
             ScanWork::allowCoefficients(cinfo_);
         }
-        dataStart_ = source_.consumed();
         jpeg_start_decompress(&cinfo_);
-        if (cinfo_.arith_code && !tail_.installed()) {
-            tail_.install(&cinfo_);
-        }
     });
     if (cinfo_.output_components != 4) {
         throw PictureLoadError("unexpected JPEG output layout");
@@ -220,7 +216,7 @@ int JpegDecompressor::readRows(DecodedRows& rows, int y) {
 
 // The most blocks the data read so far of a single-scan file can give.
 std::int64_t JpegDecompressor::blocksHeld() const {
-    const std::int64_t bytes = source_.consumed() - dataStart_;
+    const std::int64_t bytes = source_.scanDataRead();
     if (cinfo_.arith_code) {
         return FreeArithmeticBlocks + MostBlocksPerArithmeticByte * bytes;
     }

@@ -107,8 +107,6 @@ class JpegDecompressor {
     ArithmeticTail tail_;
     ScanWork work_;
     LibjpegHooks hooks_;
-    // What the source had handed on when the entropy-coded data began.
-    std::int64_t dataStart_ = 0;
 };
 
 } // namespace host

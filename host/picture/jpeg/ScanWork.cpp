@@ -21,7 +21,8 @@ namespace {
 // plasma-workspace-wallpapers: 187 files up to 5640x3172), each as it is and made progressive and
 // arithmetic-coded progressive with jpegtran, and photos of theirs scaled up smoothly to 12000x9000
 // (4:2:0) and 8000x6000 (4:4:4) and stored progressive at qualities 10 to 85, as small as 410 KB.
-// Counted before each row of blocks, against the bytes read up to that row.
+// Counted before each row of blocks, against the entropy-coded bytes the scans have read up to that
+// row: marker segments, fill bytes and garbage between scans buy no work.
 //
 // Blocks visited, over all scans: any file may have a picture of about a megapixel decoded in
 // full; beyond that, the most the photos reach at any point is 86 blocks a byte (28 over a whole
@@ -29,12 +30,14 @@ namespace {
 constexpr std::int64_t FreeVisits = std::int64_t{1} << 20;
 constexpr std::int64_t VisitsPerByte = 256;
 
-// Blocks whose coefficients have been written, so made resident: any file may hold 8 MiB of them.
+// Blocks whose coefficients have been written, so made resident: any file may hold 16 MiB of them,
+// the most any load may hold beyond the picture it shows (its headers no longer count as data: a
+// flat 2000x1500 arithmetic-coded progressive picture holds a few dozen bytes of it).
 // Beyond that, a Huffman-coded scan spends at least one bit on each block it brings in (its DC
 // code), so a sound file never writes more than 8 blocks a byte: 16 is twice that. Arithmetic
 // coding has no such floor; the smoothest photos reach 31 blocks a byte: 64 is twice that too.
 // (At 128, a 13 KB file of flat arithmetic data claiming 65500x45020 pixels held 214 MiB.)
-constexpr std::int64_t FreeBlocksWritten = std::int64_t{1} << 16;
+constexpr std::int64_t FreeBlocksWritten = std::int64_t{1} << 17;
 constexpr std::int64_t BlocksWrittenPerHuffmanByte = 16;
 constexpr std::int64_t BlocksWrittenPerArithmeticByte = 64;
 
@@ -100,14 +103,18 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
     if (cinfo->input_scan_number > MostScans) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo), "the file has too many scans");
     }
-    // Only while jpeg_start_decompress reads a file of several scans whole.
-    if (cinfo->global_state != DSTATE_PRELOAD) {
-        return;
+    // Between the scans, libjpeg reads markers; within one, its coefficient controller the data.
+    const bool inScan = cinfo->inputctl->consume_input == cinfo->coef->consume_data;
+    if (inScan) {
+        source_.scanStarted();
+    } else {
+        source_.scanEnded();
     }
     if (cinfo->arith_code && !tail_.installed()) {
         tail_.install(cinfo);
     }
-    if (cinfo->inputctl->consume_input == cinfo->coef->consume_data) {
+    // Only while jpeg_start_decompress reads a file of several scans whole.
+    if (cinfo->global_state == DSTATE_PRELOAD && inScan) {
         beforeRow(cinfo);
     }
 }
@@ -133,7 +140,7 @@ void ScanWork::beforeRow(j_decompress_ptr cinfo) {
             written = static_cast<JDIMENSION>(reach);
         }
     }
-    const std::int64_t bytes = source_.consumed();
+    const std::int64_t bytes = source_.scanDataRead();
     if (visited_ > FreeVisits + VisitsPerByte * bytes) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
                      "the file asks for far more decoding than its bytes hold");

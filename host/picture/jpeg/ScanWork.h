@@ -15,16 +15,18 @@ class FileSource;
 
 // What a file of several scans (progressive above all) may make the decoder do and hold. libjpeg
 // keeps every coefficient of such a picture, 128 bytes a block, until its last scan is read, and
-// each scan is a pass over some of them. Both follow the bytes the file holds: before each row
-// of blocks of a scan is decoded, the blocks its scans have visited and the blocks whose
-// coefficients they have written (made resident) so far are held against the bytes read so far,
+// each scan is a pass over some of them. Both follow the entropy-coded bytes the file holds:
+// before each row of blocks of a scan is decoded, the blocks its scans have visited and the blocks
+// whose coefficients they have written (made resident) so far are held against the scan data read
+// so far (FileSource::scanDataRead: marker segments, fill bytes and garbage count for nothing),
 // and a file asking for far more than a real photo of its size would is refused there, before
 // that work is done or that memory touched. Also ends any file at its 1001st scan.
 class ScanWork {
   public:
-    ScanWork(const FileSource& source, ArithmeticTail& tail) : source_(source), tail_(tail) {}
+    ScanWork(FileSource& source, ArithmeticTail& tail) : source_(source), tail_(tail) {}
 
-    // Watches the decoding of `cinfo` through its progress monitor.
+    // Watches the decoding of `cinfo` through its progress monitor, which libjpeg calls before
+    // each step of its input and each call for rows; tells `source` where scans begin and end.
     void install(jpeg_decompress_struct& cinfo);
 
     // Lets libjpeg hold the coefficients of the file whose header `cinfo` has read, where this
@@ -42,7 +44,7 @@ class ScanWork {
     void beforeRow(j_decompress_ptr cinfo);
 
     Monitor monitor_{};
-    const FileSource& source_;
+    FileSource& source_;
     ArithmeticTail& tail_;
     std::int64_t visited_ = 0;
     std::int64_t written_ = 0;

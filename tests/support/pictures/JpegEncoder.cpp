@@ -243,17 +243,22 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
 
 std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
                            const JpegOptions& options) {
+    const bool gray = options.colour == JpegOptions::Colour::Gray;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(size.width()) * 3);
     EncoderInput in{};
-    in.rowAt = [&row, &buffer](int y) {
+    in.rowAt = [&row, &buffer, gray](int y) {
         row(y, buffer.data());
+        // Grey rows are the red channel's, packed.
+        for (std::size_t x = 0; gray && x < buffer.size() / 3; ++x) {
+            buffer[x] = buffer[3 * x];
+        }
         return buffer.data();
     };
     in.width = size.width();
     in.height = size.height();
-    in.components = 3;
-    in.inputSpace = JCS_RGB;
-    in.fileSpace = JCS_YCbCr;
+    in.components = gray ? 1 : 3;
+    in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
+    in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
     in.options = &options;
     const std::string exif;
     in.exifSegment = &exif;

@@ -77,7 +77,8 @@ struct JpegOptions {
 std::string encodeJpeg(const QImage& image, const JpegOptions& options = {});
 
 // A JPEG of `size` whose rows `row` writes as RGB888 one at a time (y from 0 down), so that a
-// picture too large to hold is never held; `options.colour` and EXIF are not used.
+// picture too large to hold is never held; YCbCr, or grey (the red channel) where `options.colour`
+// is Gray; EXIF is not used.
 std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
                            const JpegOptions& options = {});
 
