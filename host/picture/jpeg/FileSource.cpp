@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t ReadBytes = std::size_t{64} * 1024;
 constexpr std::size_t Capacity = 2 * ReadBytes + 16;
 
+// Garbage that no decoder needs is read up to the larger of this and the scan data read so far.
+constexpr std::int64_t LeastGarbageAllowed = std::int64_t{1} << 20;
+
 constexpr unsigned ScanHeader = 0xDA;
 constexpr unsigned ImageStart = 0xD8;
 constexpr unsigned Temporary = 0x01;
@@ -95,6 +98,16 @@ void FileSource::scanEnded() {
     }
     scanDataBefore_ = scanDataRead();
     inScan_ = false;
+    if (gaveEnd_) {
+        return;
+    }
+    // What libjpeg was handed and has not taken goes back, to be dropped here.
+    handed_ -= manager_.pub.bytes_in_buffer;
+    manager_.pub.bytes_in_buffer = 0;
+    if (stretchAt(consumed()) != nullptr) {
+        dropping_ = true;
+        dropAllowance_ = mostGarbage();
+    }
 }
 
 std::int64_t FileSource::scanDataRead() const {
@@ -107,6 +120,10 @@ std::int64_t FileSource::scanDataRead() const {
     }
     return scanDataBefore_ +
            std::max<std::int64_t>(0, std::min(consumed(), scan->end) - scanStart_);
+}
+
+std::int64_t FileSource::mostGarbage() const {
+    return std::max(LeastGarbageAllowed, scanDataRead());
 }
 
 const FileSource::Stretch* FileSource::stretchAt(std::int64_t offset) const {
@@ -170,12 +187,17 @@ void FileSource::refill(j_decompress_ptr cinfo) {
     // libjpeg asks for more only once it has taken all it was handed.
     shiftTaken();
     for (;;) {
-        const std::size_t releasable = holding() ? segmentStart_ : filled_;
-        if (releasable > 0) {
-            manager_.pub.next_input_byte = buffer_.get();
-            manager_.pub.bytes_in_buffer = releasable;
-            handed_ = releasable;
-            return;
+        if (dropping_) {
+            dropGarbage();
+        }
+        if (!dropping_) {
+            const std::size_t releasable = holding() ? segmentStart_ : filled_;
+            if (releasable > 0) {
+                manager_.pub.next_input_byte = buffer_.get();
+                manager_.pub.bytes_in_buffer = releasable;
+                handed_ = releasable;
+                return;
+            }
         }
         if (fileEnded_) {
             // Premature end: warn as libjpeg's own sources do, and end the image here.
@@ -212,12 +234,77 @@ void FileSource::refill(j_decompress_ptr cinfo) {
     }
 }
 
+// Drops what is left of a scan's data once the decoder is done with it, as far as it is in the
+// buffer. Past the bound, the file ends where libjpeg stands.
+void FileSource::dropGarbage() {
+    const Stretch* stretch = stretchAt(base_);
+    if (stretch == nullptr) {
+        dropping_ = false;
+        return;
+    }
+    const std::int64_t take = std::min(stretch->end, offsetOf(filled_)) - base_;
+    if (take > dropAllowance_) {
+        endFileAt(0);
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(take);
+    std::memmove(buffer_.get(), buffer_.get() + bytes, filled_ - bytes);
+    filled_ -= bytes;
+    base_ += take;
+    if (holding()) {
+        segmentStart_ -= bytes;
+    }
+    dropAllowance_ -= take;
+    // Else more of it is to be read.
+    dropping_ = base_ != stretch->end;
+}
+
+// The file ends at buffer_[at]: nothing of it from there on is read or handed on.
+void FileSource::endFileAt(std::size_t at) {
+    endedInsideData_ = place_ == Place::Data || place_ == Place::DataFF;
+    if (!stretches_.empty() && stretches_.back().end == Open) {
+        stretches_.back().end = offsetOf(at);
+    }
+    filled_ = at;
+    fileEnded_ = true;
+    dropping_ = false;
+    place_ = Place::Done;
+}
+
+// Counts `count` bytes at buffer_[at] that are no marker and that no decoder needs, in a row;
+// past the bound, the file ends at the first of them beyond it. Tells whether it goes on.
+bool FileSource::garbage(std::size_t at, std::size_t count) {
+    const std::int64_t allowed = mostGarbage() - garbageInARow_;
+    if (static_cast<std::int64_t>(count) > allowed) {
+        endFileAt(at + static_cast<std::size_t>(std::max<std::int64_t>(0, allowed)));
+        return false;
+    }
+    garbageInARow_ += static_cast<std::int64_t>(count);
+    return true;
+}
+
 void FileSource::follow(std::size_t from) {
     const JOCTET* bytes = buffer_.get();
     std::size_t at = from;
     while (at < filled_) {
         switch (place_) {
-        case Place::Markers:
+        case Place::Markers: {
+            const void* mark = std::memchr(bytes + at, 0xFF, filled_ - at);
+            const std::size_t next =
+                mark == nullptr
+                    ? filled_
+                    : static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes);
+            // Bytes between marker segments that are no marker: libjpeg skips them.
+            if (!garbage(at, next - at)) {
+                return;
+            }
+            at = next;
+            if (mark != nullptr) {
+                ++at;
+                place_ = Place::MarkerCode;
+            }
+            break;
+        }
         case Place::Data: {
             const void* mark = std::memchr(bytes + at, 0xFF, filled_ - at);
             if (mark == nullptr) {
@@ -227,23 +314,35 @@ void FileSource::follow(std::size_t from) {
             const auto ff = static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes);
             runOfFFs_ = offsetOf(ff);
             at = ff + 1;
-            place_ = place_ == Place::Data ? Place::DataFF : Place::MarkerCode;
+            place_ = Place::DataFF;
             break;
         }
         case Place::MarkerCode:
         case Place::DataFF: {
             const bool inData = place_ == Place::DataFF;
-            const unsigned code = bytes[at];
-            // Fill bytes before a marker; a stuffed zero, or a restart marker inside the data.
-            if (code != 0xFF) {
-                if (code == 0x00 || (inData && isRestart(code))) {
-                    place_ = inData ? Place::Data : Place::Markers;
-                } else {
-                    if (inData) {
-                        stretches_.back().end = runOfFFs_;
-                    }
-                    beginMarker(at);
+            // Fill bytes before a marker.
+            std::size_t code = at;
+            while (code < filled_ && bytes[code] == 0xFF) {
+                ++code;
+            }
+            if (!garbage(at, code - at)) {
+                return;
+            }
+            at = code;
+            if (at == filled_) {
+                break;
+            }
+            // A stuffed zero, or a restart marker inside the data; else a marker.
+            if (bytes[at] == 0x00 || (inData && isRestart(bytes[at]))) {
+                place_ = inData ? Place::Data : Place::Markers;
+                if (inData) {
+                    garbageInARow_ = 0;
                 }
+            } else {
+                if (inData) {
+                    stretches_.back().end = runOfFFs_;
+                }
+                beginMarker(at);
             }
             ++at;
             break;
@@ -277,6 +376,7 @@ void FileSource::follow(std::size_t from) {
 }
 
 void FileSource::beginMarker(std::size_t at) {
+    garbageInARow_ = 0;
     code_ = buffer_[at];
     segmentStart_ = at;
     if (standsAlone(code_)) {

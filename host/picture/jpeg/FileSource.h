@@ -22,7 +22,10 @@ namespace host {
 // end was reached, which the decoder needs to know; nor does it know where segments end.
 //
 // It also counts the entropy-coded bytes that scans have read, which every work budget is held
-// against: comments, APPn and other marker segments, fill bytes and garbage buy nothing.
+// against (comments, APPn and other marker segments, fill bytes and garbage buy nothing), and it
+// bounds the search for a marker: bytes that are no marker and that no decoder needs, after a
+// scan's data or between marker segments, are read up to the larger of 1 MiB and the scan data
+// read so far; past that, the file ends there.
 class FileSource {
   public:
     explicit FileSource(int fd);
@@ -48,8 +51,8 @@ class FileSource {
 
     // libjpeg begins to decode a scan's entropy-coded data, which starts where it stands.
     void scanStarted();
-    // The decoder is done with the scan: what is left of its data, up to the next marker, is
-    // garbage.
+    // The decoder is done with the scan: the rest of its data, up to the next marker, is garbage
+    // and is dropped unread by libjpeg, up to the bound; past the bound the file ends.
     void scanEnded();
     // The entropy-coded bytes the scans have read so far, fill bytes and garbage left out.
     std::int64_t scanDataRead() const;
@@ -77,12 +80,16 @@ class FileSource {
 
     void refill(j_decompress_ptr cinfo);
     void shiftTaken();
+    void dropGarbage();
+    void endFileAt(std::size_t at);
+    bool garbage(std::size_t at, std::size_t count);
     void follow(std::size_t from);
     void beginMarker(std::size_t at);
     void endSegment(std::size_t at);
     bool holding() const { return place_ == Place::Length || place_ == Place::Segment; }
     std::int64_t offsetOf(std::size_t at) const { return base_ + static_cast<std::int64_t>(at); }
     const Stretch* stretchAt(std::int64_t offset) const;
+    std::int64_t mostGarbage() const;
 
     Manager manager_{};
     int fd_;
@@ -106,6 +113,8 @@ class FileSource {
     std::size_t remaining_ = 0;
     // Where the run of 0xFF bytes that may end the data began.
     std::int64_t runOfFFs_ = 0;
+    // Bytes that no decoder needs read in a row between marker segments, fill bytes among them.
+    std::int64_t garbageInARow_ = 0;
 
     // The stretches of data from the one the scan under way reads on.
     std::deque<Stretch> stretches_;
@@ -113,6 +122,9 @@ class FileSource {
     std::int64_t scanDataBefore_ = 0;
     bool inScan_ = false;
     std::int64_t scanStart_ = 0;
+    // The rest of a scan's data being dropped, and how much more of it may be.
+    bool dropping_ = false;
+    std::int64_t dropAllowance_ = 0;
 };
 
 } // namespace host
