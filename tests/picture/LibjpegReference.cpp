@@ -98,8 +98,8 @@ QImage libjpegDecode(const std::string& jpeg, int numerator) {
     return decoded(jpeg, numerator, false);
 }
 
-QImage libjpegDecodeCmyk(const std::string& jpeg) {
-    return decoded(jpeg, 8, true);
+QImage libjpegDecodeCmyk(const std::string& jpeg, int numerator) {
+    return decoded(jpeg, numerator, true);
 }
 
 std::vector<std::size_t> libjpegRowEnds(const std::string& jpeg) {

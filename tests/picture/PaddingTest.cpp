@@ -68,10 +68,10 @@ const std::vector<Base>& bases() {
                                             {.progressive = true, .arithmetic = true});
          },
          {{320, 240}, atAQuarter({320, 240})}},
-        // Refused: a hundred passes over 8000x8000 blocks for a few bytes each.
-        {"FlatRefinement8000",
-         [] { return testsupport::flatRepeatedRefinement({8000, 8000}, false, 100, 0); },
-         {atAQuarter({8000, 8000})}},
+        // Refused: a hundred passes over 4000x4000 pixels of blocks for a few bytes each.
+        {"FlatRefinement4000",
+         [] { return testsupport::flatRepeatedRefinement({4000, 4000}, false, 100, 0); },
+         {atAQuarter({4000, 4000})}},
         // Refused: a pass over 40000x4000 blocks per scan, for none of its bytes.
         {"FlatArithmetic40000Columns",
          [] { return testsupport::flatRepeatedRefinement({40000, 4000}, true, 0, 0); },

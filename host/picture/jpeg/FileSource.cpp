@@ -93,9 +93,17 @@ void FileSource::scanStarted() {
 }
 
 void FileSource::scanEnded() {
-    if (!inScan_) {
-        return;
+    if (inScan_) {
+        dropRestOfScan(mostGarbage(), false);
     }
+}
+
+void FileSource::skipScan(std::int64_t mostDataBytes) {
+    scanStarted();
+    dropRestOfScan(mostGarbage() + mostDataBytes, true);
+}
+
+void FileSource::dropRestOfScan(std::int64_t allowance, bool asData) {
     scanDataBefore_ = scanDataRead();
     inScan_ = false;
     if (gaveEnd_) {
@@ -106,7 +114,8 @@ void FileSource::scanEnded() {
     manager_.pub.bytes_in_buffer = 0;
     if (stretchAt(consumed()) != nullptr) {
         dropping_ = true;
-        dropAllowance_ = mostGarbage();
+        droppingData_ = asData;
+        dropAllowance_ = allowance;
     }
 }
 
@@ -255,6 +264,9 @@ void FileSource::dropGarbage() {
         segmentStart_ -= bytes;
     }
     dropAllowance_ -= take;
+    if (droppingData_) {
+        scanDataBefore_ += take;
+    }
     // Else more of it is to be read.
     dropping_ = base_ != stretch->end;
 }

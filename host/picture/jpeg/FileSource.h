@@ -54,6 +54,10 @@ class FileSource {
     // The decoder is done with the scan: the rest of its data, up to the next marker, is garbage
     // and is dropped unread by libjpeg, up to the bound; past the bound the file ends.
     void scanEnded();
+    // The decoder skips the scan it has begun: its data, up to the next marker, is dropped unread
+    // by libjpeg and counts as scan data. It may be as long as `mostDataBytes` more than the bound
+    // on garbage; past that the file ends.
+    void skipScan(std::int64_t mostDataBytes);
     // The entropy-coded bytes the scans have read so far, fill bytes and garbage left out.
     std::int64_t scanDataRead() const;
 
@@ -90,6 +94,7 @@ class FileSource {
     std::int64_t offsetOf(std::size_t at) const { return base_ + static_cast<std::int64_t>(at); }
     const Stretch* stretchAt(std::int64_t offset) const;
     std::int64_t mostGarbage() const;
+    void dropRestOfScan(std::int64_t allowance, bool asData);
 
     Manager manager_{};
     int fd_;
@@ -122,8 +127,10 @@ class FileSource {
     std::int64_t scanDataBefore_ = 0;
     bool inScan_ = false;
     std::int64_t scanStart_ = 0;
-    // The rest of a scan's data being dropped, and how much more of it may be.
+    // The rest of a scan's data being dropped, whether as data of a skipped scan, and how much
+    // more of it may be.
     bool dropping_ = false;
+    bool droppingData_ = false;
     std::int64_t dropAllowance_ = 0;
 };
 

@@ -57,8 +57,14 @@ void failJpegStep(j_common_ptr cinfo, const char* why) {
     std::longjmp(trap.jump, 1);
 }
 
-JpegDecompressor::JpegDecompressor(int fd)
-    : source_(fd), tail_(end_, source_), work_(source_, tail_) {
+void needEveryScan(j_common_ptr cinfo) {
+    auto& trap = *reinterpret_cast<JpegDecompressor::ErrorTrap*>(cinfo->err);
+    trap.everyScanNeeded = true;
+    std::longjmp(trap.jump, 1);
+}
+
+JpegDecompressor::JpegDecompressor(int fd, bool decodeEveryScan)
+    : source_(fd), tail_(end_, source_), work_(source_, tail_), decodeEveryScan_(decodeEveryScan) {
     // jpeg_CreateDecompress keeps err and client_data.
     hooks_.segments = &segments_;
     hooks_.tail = &tail_;
@@ -127,8 +133,13 @@ void JpegDecompressor::decodeInto(DecodedRows& rows) {
     bool multipleScans = false;
     trapped([this, &multipleScans] {
         multipleScans = jpeg_has_multiple_scans(&cinfo_) != 0;
+        if (multipleScans && CompactCoefficients::suits(cinfo_)) {
+            coefficients_.emplace(source_, decodeEveryScan_);
+            CompactCoefficients::declineWholeImageBuffer(&cinfo_);
+            work_.useCompactCoefficients(*coefficients_);
+        }
         if (multipleScans) {
-            ScanWork::allowCoefficients(cinfo_);
+            work_.allowCoefficients(cinfo_);
         }
         jpeg_start_decompress(&cinfo_);
     });
@@ -257,6 +268,9 @@ int JpegDecompressor::rowsPerBlockRow() const {
 }
 
 void JpegDecompressor::failed() const {
+    if (trap_.everyScanNeeded) {
+        throw CompactCoefficients::EveryScanNeeded{};
+    }
     throw PictureLoadError(std::string("JPEG: ") + trap_.message);
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/picture/jpeg/AppSegments.h"
 #include "host/picture/jpeg/ArithmeticTail.h"
+#include "host/picture/jpeg/CompactCoefficients.h"
 #include "host/picture/jpeg/DataEnd.h"
 #include "host/picture/jpeg/DecodedRows.h"
 #include "host/picture/jpeg/FileSource.h"
@@ -17,6 +18,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -26,8 +28,10 @@ namespace host {
 // destroyed on every way out.
 class JpegDecompressor {
   public:
-    // Reads the file open at `fd` from its current offset. Throws PictureLoadError.
-    explicit JpegDecompressor(int fd);
+    // Reads the file open at `fd` from its current offset; a file of several scans decoded at a
+    // reduced scale with every scan where `decodeEveryScan`, else without the AC scans that a
+    // component shown at 1/8 does not need. Throws PictureLoadError.
+    JpegDecompressor(int fd, bool decodeEveryScan);
     ~JpegDecompressor();
     JpegDecompressor(const JpegDecompressor&) = delete;
     JpegDecompressor& operator=(const JpegDecompressor&) = delete;
@@ -57,8 +61,10 @@ class JpegDecompressor {
     // marker that is not the one due (in a file without restart intervals, any), a bad
     // arithmetic code, the bytes running short of the blocks decoded, or arithmetic-coded blocks
     // made up (ArithmeticTail). Where an arithmetic decoder's own zeros only repeat a row,
-    // that row is the rest. A file of several scans is read whole into libjpeg's coefficients
-    // first, as it must be, as far as ScanWork lets it.
+    // that row is the rest. A file of several scans is read whole into its coefficients first,
+    // as it must be, as far as ScanWork lets it: libjpeg's, at full scale, else the compact ones
+    // (CompactCoefficients). Throws CompactCoefficients::EveryScanNeeded where the picture needs
+    // the scans that were skipped.
     void decodeInto(DecodedRows& rows);
 
   private:
@@ -67,6 +73,7 @@ class JpegDecompressor {
         std::jmp_buf jump;
         char message[JMSG_LENGTH_MAX];
         JpegDecompressor* self;
+        bool everyScanNeeded;
     };
 
     static void leaveWithError(j_common_ptr cinfo);
@@ -74,6 +81,7 @@ class JpegDecompressor {
     static void printNothing(j_common_ptr cinfo);
     static boolean resync(j_decompress_ptr cinfo, int desired);
     friend void failJpegStep(j_common_ptr cinfo, const char* why);
+    friend void needEveryScan(j_common_ptr cinfo);
 
     // Runs `step`, a few plain calls into libjpeg, and throws PictureLoadError when libjpeg
     // reports an error; the step is then left at once. The jump skips the frames in between, so
@@ -106,6 +114,8 @@ class JpegDecompressor {
     DataEnd end_;
     ArithmeticTail tail_;
     ScanWork work_;
+    bool decodeEveryScan_;
+    std::optional<CompactCoefficients> coefficients_;
     LibjpegHooks hooks_;
 };
 

@@ -16,7 +16,13 @@ class ArithmeticTail;
 struct LibjpegHooks {
     AppSegments* segments = nullptr;
     ArithmeticTail* tail = nullptr;
+    // libjpeg's memory manager's own request for a block array.
+    jvirt_barray_ptr (*requestBlockArray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION,
+                                          JDIMENSION) = nullptr;
 
+    static LibjpegHooks& of(j_common_ptr cinfo) {
+        return *static_cast<LibjpegHooks*>(cinfo->client_data);
+    }
     static LibjpegHooks& of(j_decompress_ptr cinfo) {
         return *static_cast<LibjpegHooks*>(cinfo->client_data);
     }
@@ -24,5 +30,9 @@ struct LibjpegHooks {
 
 // Ends the libjpeg step under way with `why`, as a libjpeg error does (JpegDecompressor's trap).
 [[noreturn]] void failJpegStep(j_common_ptr cinfo, const char* why);
+
+// Ends the libjpeg step under way because the picture must be decoded again with every scan
+// (CompactCoefficients::EveryScanNeeded).
+[[noreturn]] void needEveryScan(j_common_ptr cinfo);
 
 } // namespace host

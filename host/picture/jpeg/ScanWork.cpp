@@ -2,6 +2,7 @@
 
 #include "host/picture/PictureLimits.h"
 #include "host/picture/jpeg/ArithmeticTail.h"
+#include "host/picture/jpeg/CompactCoefficients.h"
 #include "host/picture/jpeg/FileSource.h"
 #include "host/picture/jpeg/LibjpegHooks.h"
 
@@ -30,16 +31,18 @@ namespace {
 constexpr std::int64_t FreeVisits = std::int64_t{1} << 20;
 constexpr std::int64_t VisitsPerByte = 256;
 
-// Blocks whose coefficients have been written, so made resident: any file may hold 16 MiB of them,
-// the most any load may hold beyond the picture it shows (its headers no longer count as data: a
-// flat 2000x1500 arithmetic-coded progressive picture holds a few dozen bytes of it).
+// The memory that scans have made the coefficients take: with libjpeg's own store, 128 bytes for
+// each block they have written (made resident); with the compact one, what it holds. Any file may
+// hold 16 MiB, the most any load may hold beyond the picture it shows (headers do not count as
+// data: a flat 2000x1500 arithmetic-coded progressive picture holds a few dozen bytes of it).
 // Beyond that, a Huffman-coded scan spends at least one bit on each block it brings in (its DC
-// code), so a sound file never writes more than 8 blocks a byte: 16 is twice that. Arithmetic
-// coding has no such floor; the smoothest photos reach 31 blocks a byte: 64 is twice that too.
-// (At 128, a 13 KB file of flat arithmetic data claiming 65500x45020 pixels held 214 MiB.)
-constexpr std::int64_t FreeBlocksWritten = std::int64_t{1} << 17;
-constexpr std::int64_t BlocksWrittenPerHuffmanByte = 16;
-constexpr std::int64_t BlocksWrittenPerArithmeticByte = 64;
+// code), so a sound file never writes more than 8 blocks a byte: 16 blocks is twice that.
+// Arithmetic coding has no such floor; the smoothest photos reach 31 blocks a byte: 64 is twice
+// that too. (At 128, a 13 KB file of flat arithmetic data claiming 65500x45020 pixels held
+// 214 MiB.)
+constexpr std::int64_t FreeCoefficientBytes = std::int64_t{16} << 20;
+constexpr std::int64_t CoefficientBytesPerHuffmanByte = 16 * std::int64_t{sizeof(JBLOCK)};
+constexpr std::int64_t CoefficientBytesPerArithmeticByte = 64 * std::int64_t{sizeof(JBLOCK)};
 
 // Each scan is a pass over the picture; real photos have about ten.
 constexpr int MostScans = 1000;
@@ -77,6 +80,13 @@ void ScanWork::install(jpeg_decompress_struct& cinfo) {
 }
 
 void ScanWork::allowCoefficients(jpeg_decompress_struct& cinfo) {
+    mostCoefficientBytes_ = availableMemory() / ShareOfFreeMemory;
+    if (coefficients_ != nullptr) {
+        // Held by the compact store, which the checks before each row follow; libjpeg's working
+        // memory is capped like the pixels.
+        cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
+        return;
+    }
     std::int64_t bytes = 0;
     for (int ci = 0; ci < cinfo.num_components; ++ci) {
         const jpeg_component_info& comp = cinfo.comp_info[ci];
@@ -84,7 +94,7 @@ void ScanWork::allowCoefficients(jpeg_decompress_struct& cinfo) {
                  roundedUp(comp.height_in_blocks, comp.v_samp_factor) *
                  static_cast<std::int64_t>(sizeof(JBLOCK));
     }
-    if (bytes > availableMemory() / ShareOfFreeMemory) {
+    if (bytes > mostCoefficientBytes_) {
         failJpegStep(reinterpret_cast<j_common_ptr>(&cinfo),
                      "the picture needs more memory than this machine has free");
     }
@@ -103,6 +113,11 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
     if (cinfo->input_scan_number > MostScans) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo), "the file has too many scans");
     }
+    // The compact coefficients take over once libjpeg has made its decoder, before any data.
+    if (coefficients_ != nullptr && !coefficients_->installed() &&
+        cinfo->global_state == DSTATE_PRELOAD) {
+        coefficients_->install(cinfo);
+    }
     // Between the scans, libjpeg reads markers; within one, its coefficient controller the data.
     const bool inScan = cinfo->inputctl->consume_input == cinfo->coef->consume_data;
     if (inScan) {
@@ -120,6 +135,10 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
 }
 
 void ScanWork::beforeRow(j_decompress_ptr cinfo) {
+    // A scan that is skipped does no work.
+    if (coefficients_ != nullptr && coefficients_->skips(*cinfo)) {
+        return;
+    }
     const JDIMENSION row = cinfo->input_iMCU_row;
     for (int k = 0; k < cinfo->comps_in_scan; ++k) {
         const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
@@ -146,10 +165,17 @@ void ScanWork::beforeRow(j_decompress_ptr cinfo) {
                      "the file asks for far more decoding than its bytes hold");
     }
     const std::int64_t perByte =
-        cinfo->arith_code ? BlocksWrittenPerArithmeticByte : BlocksWrittenPerHuffmanByte;
-    if (written_ > FreeBlocksWritten + perByte * bytes) {
+        cinfo->arith_code ? CoefficientBytesPerArithmeticByte : CoefficientBytesPerHuffmanByte;
+    const std::int64_t held = coefficients_ != nullptr
+                                  ? coefficients_->bytesHeld()
+                                  : written_ * static_cast<std::int64_t>(sizeof(JBLOCK));
+    if (held > FreeCoefficientBytes + perByte * bytes) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
                      "the file asks for far more memory than its bytes hold");
+    }
+    if (held > mostCoefficientBytes_) {
+        failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
+                     "the picture needs more memory than this machine has free");
     }
 }
 

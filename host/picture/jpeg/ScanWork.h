@@ -11,16 +11,18 @@
 namespace host {
 
 class ArithmeticTail;
+class CompactCoefficients;
 class FileSource;
 
-// What a file of several scans (progressive above all) may make the decoder do and hold. libjpeg
-// keeps every coefficient of such a picture, 128 bytes a block, until its last scan is read, and
-// each scan is a pass over some of them. Both follow the entropy-coded bytes the file holds:
-// before each row of blocks of a scan is decoded, the blocks its scans have visited and the blocks
-// whose coefficients they have written (made resident) so far are held against the scan data read
-// so far (FileSource::scanDataRead: marker segments, fill bytes and garbage count for nothing),
-// and a file asking for far more than a real photo of its size would is refused there, before
-// that work is done or that memory touched. Also ends any file at its 1001st scan.
+// What a file of several scans (progressive above all) may make the decoder do and hold. Every
+// coefficient of such a picture is held until its last scan is read (by libjpeg at full scale,
+// 128 bytes a block; else by CompactCoefficients, a few bytes a block), and each scan is a pass
+// over some of them. Both follow the entropy-coded bytes the file holds: before each row of
+// blocks of a scan is decoded, the blocks its scans have visited and the memory the coefficients
+// they have written take so far are held against the scan data read so far
+// (FileSource::scanDataRead: marker segments, fill bytes and garbage count for nothing), and a
+// file asking for far more than a real photo of its size would is refused there, before that work
+// is done or that memory touched. Also ends any file at its 1001st scan.
 class ScanWork {
   public:
     ScanWork(FileSource& source, ArithmeticTail& tail) : source_(source), tail_(tail) {}
@@ -29,9 +31,16 @@ class ScanWork {
     // each step of its input and each call for rows; tells `source` where scans begin and end.
     void install(jpeg_decompress_struct& cinfo);
 
+    // Puts `coefficients` in place of libjpeg's own coefficient controller once libjpeg has made
+    // it, and holds what they take.
+    void useCompactCoefficients(CompactCoefficients& coefficients) {
+        coefficients_ = &coefficients;
+    }
+
     // Lets libjpeg hold the coefficients of the file whose header `cinfo` has read, where this
-    // machine has the memory free for them; else ends the step with an error.
-    static void allowCoefficients(jpeg_decompress_struct& cinfo);
+    // machine has the memory free for them; else ends the step with an error. Compact
+    // coefficients are held against the free memory as they grow.
+    void allowCoefficients(jpeg_decompress_struct& cinfo);
 
   private:
     struct Monitor {
@@ -46,6 +55,8 @@ class ScanWork {
     Monitor monitor_{};
     FileSource& source_;
     ArithmeticTail& tail_;
+    CompactCoefficients* coefficients_ = nullptr;
+    std::int64_t mostCoefficientBytes_ = 0;
     std::int64_t visited_ = 0;
     std::int64_t written_ = 0;
     // The rows of blocks of each component that scans have written so far.

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdlib>
 #include <functional>
@@ -78,7 +79,25 @@ struct EncoderState {
     EncoderTrap trap;
     unsigned char* output;
     unsigned long outputSize;
+    std::array<jpeg_scan_info, 2> separateScans;
 };
+
+// The first component in a sequential scan of its own, the others in a second one.
+void useSeparateScans(EncoderState& s) {
+    jpeg_scan_info& first = s.separateScans[0];
+    first = {};
+    first.comps_in_scan = 1;
+    first.component_index[0] = 0;
+    first.Se = DCTSIZE2 - 1;
+    jpeg_scan_info& rest = s.separateScans[1];
+    rest = first;
+    rest.comps_in_scan = s.cinfo.num_components - 1;
+    for (int c = 1; c < s.cinfo.num_components; ++c) {
+        rest.component_index[c - 1] = c;
+    }
+    s.cinfo.scan_info = s.separateScans.data();
+    s.cinfo.num_scans = 2;
+}
 
 // All libjpeg calls, in a frame without objects that an error's jump would skip.
 bool compress(EncoderState& s, const EncoderInput& in) {
@@ -101,6 +120,8 @@ bool compress(EncoderState& s, const EncoderInput& in) {
     s.cinfo.restart_interval = static_cast<unsigned>(in.options->restartBlocks);
     if (in.options->progressive) {
         jpeg_simple_progression(&s.cinfo);
+    } else if (in.options->separateScans && s.cinfo.num_components > 1) {
+        useSeparateScans(s);
     }
     jpeg_start_compress(&s.cinfo, TRUE);
     if (!in.exifSegment->empty()) {

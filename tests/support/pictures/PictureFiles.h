@@ -48,6 +48,9 @@ struct JpegOptions {
     enum class Sampling { Default, S444, S422, S420, S440, S411 };
     int quality = 90;
     bool progressive = false;
+    // Sequential, but the first component in a scan of its own and the others in a second one:
+    // a file of several scans that is not progressive.
+    bool separateScans = false;
     bool arithmetic = false;
     // Rgb stores luminance and colour (YCbCr) made from RGB, StoredRgb the red, green and blue
     // themselves; Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as

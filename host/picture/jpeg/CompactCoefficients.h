@@ -1,0 +1,131 @@
+#pragma once
+
+#include "host/picture/jpeg/BlockRecord.h"
+#include "host/picture/jpeg/BlockSmoothing.h"
+#include "host/picture/jpeg/CoefficientStore.h"
+
+// clang-format off
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace host {
+
+class FileSource;
+
+// libjpeg's coefficient controller for a file of several scans decoded at a reduced scale, put in
+// place of its own, which holds every coefficient of the picture (128 bytes a block) until the
+// last scan is read. This one holds the coefficients in a CoefficientStore: of each block only
+// what the scaled inverse DCT reads, and of the rest whether it is nonzero. libjpeg's entropy
+// decoders still decode each MCU, into a small buffer of whole blocks filled from the store and
+// put back into it; the output side is libjpeg's (decompress_data, and block smoothing where the
+// coefficients are not all known) reading only what the store keeps, so the pixels are libjpeg's.
+//
+// A component decoded at 1/8 of its size needs its DC values only: the AC scans of a progressive
+// file that carry nothing else are not decoded, their data skipped to the next marker. Where the
+// last of them is then the last scan of a Huffman-coded file and block smoothing would depend on
+// how far its data went, the file must be decoded again with every scan (EveryScanNeeded).
+class CompactCoefficients {
+  public:
+    // Thrown (through the step under way) when the picture cannot be made without the AC scans
+    // that were skipped.
+    struct EveryScanNeeded {};
+
+    CompactCoefficients(FileSource& source, bool decodeEveryScan)
+        : source_(source), decodeEveryScan_(decodeEveryScan) {}
+
+    // Whether this controller is the one to decode `cinfo`, whose output dimensions are known: a
+    // file of several scans, and a scale below 8/8.
+    static bool suits(const jpeg_decompress_struct& cinfo);
+
+    // Keeps libjpeg from asking for its own coefficients of the whole picture, before
+    // jpeg_start_decompress.
+    static void declineWholeImageBuffer(j_decompress_ptr cinfo);
+    // Takes over from libjpeg's coefficient controller, once jpeg_start_decompress has made it
+    // and before the first MCU is decoded.
+    void install(j_decompress_ptr cinfo);
+    bool installed() const { return store_ != nullptr; }
+
+    // Whether the scan `cinfo` has begun is skipped, not decoded.
+    bool skips(const jpeg_decompress_struct& cinfo) const;
+
+    // The memory the coefficients take.
+    std::int64_t bytesHeld() const { return store_ ? store_->bytesHeld() : 0; }
+
+  private:
+    // Where a row of records is read and its new one written while a scan passes over it.
+    struct RowCursor {
+        // The records not read yet (none where the row has none), and how many blocks are done.
+        const std::uint8_t* read = nullptr;
+        const std::uint8_t* end = nullptr;
+        JDIMENSION blocks = 0;
+        // The new records, `used` bytes of them.
+        std::vector<std::uint8_t> written;
+        std::size_t used = 0;
+    };
+
+    static CompactCoefficients& of(j_decompress_ptr cinfo);
+    static jvirt_barray_ptr requestOneBlock(j_common_ptr cinfo, int pool, boolean preZero,
+                                            JDIMENSION blocksPerRow, JDIMENSION rows,
+                                            JDIMENSION rowsAtATime);
+    static void startInputPass(j_decompress_ptr cinfo);
+    static int consumeData(j_decompress_ptr cinfo);
+    static void startOutputPass(j_decompress_ptr cinfo);
+    static int decompressData(j_decompress_ptr cinfo, JSAMPIMAGE output);
+
+    void startRow(j_decompress_ptr cinfo);
+    int consume(j_decompress_ptr cinfo);
+    void consumeBlocks(j_decompress_ptr cinfo);
+    void consumeMcus(j_decompress_ptr cinfo);
+    void decodeMcu(j_decompress_ptr cinfo);
+    int skipScan(j_decompress_ptr cinfo);
+    void openRow(RowCursor& cursor, int ci, JDIMENSION row);
+    // Room for another record at the end of what `cursor` has written.
+    static std::uint8_t* room(RowCursor& cursor) {
+        if (cursor.written.size() - cursor.used < BlockRecord::MostBytes) {
+            cursor.written.resize(
+                std::max(2 * cursor.written.size(), cursor.used + BlockRecord::MostBytes));
+        }
+        return cursor.written.data() + cursor.used;
+    }
+    void closeRow(RowCursor& cursor, int ci, JDIMENSION row);
+    void chooseOutput(j_decompress_ptr cinfo);
+    bool smoothingDependsOnDataEnd(j_decompress_ptr cinfo) const;
+    int decompress(j_decompress_ptr cinfo, JSAMPIMAGE output);
+    void outputComponent(j_decompress_ptr cinfo, int ci, JSAMPARRAY output);
+    void outputSmoothed(j_decompress_ptr cinfo, int ci, JSAMPARRAY output);
+
+    FileSource& source_;
+    bool decodeEveryScan_;
+    std::unique_ptr<CoefficientStore> store_;
+
+    // The input side, as libjpeg's controller keeps it: MCUs done in the current row, MCU rows
+    // done in the iMCU row and how many it has.
+    JDIMENSION mcuColumn_ = 0;
+    int mcuRowInRow_ = 0;
+    int mcuRowsInRow_ = 0;
+    // The scan under way: whether it is skipped, whether it sends AC coefficients.
+    bool skipping_ = false;
+    bool sendsAc_ = false;
+    bool lastScanSkipped_ = false;
+    std::array<std::array<RowCursor, MAX_SAMP_FACTOR>, MAX_COMPS_IN_SCAN> cursors_;
+
+    // The blocks of one MCU as the entropy decoder writes them.
+    alignas(16) std::array<JBLOCK, D_MAX_BLOCKS_IN_MCU> mcu_{};
+    std::array<JBLOCKROW, D_MAX_BLOCKS_IN_MCU> mcuBlocks_{};
+    alignas(16) JBLOCK workspace_{};
+
+    // The output side: whether it smooths, and with what knowledge of the coefficients, for the
+    // rows the last scan's data reached and for those below.
+    bool smoothing_ = false;
+    std::vector<KnownBits> known_;
+    std::vector<KnownBits> knownBefore_;
+};
+
+} // namespace host
