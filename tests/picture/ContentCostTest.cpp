@@ -9,6 +9,7 @@
 #include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/HostileJpegs.h"
 #include "tests/support/pictures/ImageCompare.h"
 #include "tests/support/pictures/JpegBytes.h"
 #include "tests/support/pictures/PictureFiles.h"
@@ -246,6 +247,40 @@ INSTANTIATE_TEST_SUITE_P(
                                Ending::RestartNotDue},
                     EndingCase{"ArithmeticOtherMarker", {.arithmetic = true}, Ending::OtherMarker}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// An arithmetic encoder leaves out the zero bytes that would end its data, and its decoder makes
+// them up itself once it meets the end. Zero bytes that a file holds there are the same zeros: a
+// file shows as it does without them, and its decoder stops as soon at the rows they repeat.
+TEST(TrailingZerosTest, ArithmeticDataEndingInZerosShowsAsWithoutThem) {
+    const auto withZerosAtTheEnd = [](const std::string& jpeg, std::size_t count) {
+        const std::size_t end = jpeg.rfind("\xFF\xD9");
+        return jpeg.substr(0, end) + std::string(count, '\0') + jpeg.substr(end);
+    };
+    TempFolder folder;
+    const struct {
+        const char* label;
+        std::string jpeg;
+        QSize drawn;
+    } files[] = {
+        {"photo", testsupport::encodeJpeg(photo(), {.arithmetic = true}), {320, 240}},
+        {"progressive photo",
+         testsupport::encodeJpeg(photo(), {.progressive = true, .arithmetic = true}),
+         {160, 120}},
+        // Its strip of two rows of blocks repeats down its claimed 65500 rows.
+        {"claim",
+         testsupport::arithmeticClaim(testsupport::JpegOptions::Colour::Rgb,
+                                      testsupport::JpegOptions::Sampling::S444),
+         {1063, 1063}},
+    };
+    for (const auto& file : files) {
+        const QImage plain = loadAt(folder.write("plain.jpg", file.jpeg), file.drawn).image;
+        const QImage zeros =
+            loadAt(folder.write("zeros.jpg", withZerosAtTheEnd(file.jpeg, 10000)), file.drawn)
+                .image;
+        ASSERT_EQ(zeros.size(), plain.size()) << file.label;
+        EXPECT_EQ(testsupport::maxChannelDifference(zeros, plain), 0) << file.label;
+    }
+}
 
 // Squares of colours 1000 pixels wide, with a fine grain to scale.
 void patternRow(int y, uchar* rgb, int width) {

@@ -91,7 +91,7 @@ boolean ArithmeticTail::decode(j_decompress_ptr cinfo, JBLOCKROW* blocks) {
     const boolean result = (*libjpegDecodeMcu_)(cinfo, blocks);
     if (watching) {
         lookForNews(cinfo, blocks, row);
-    } else if (cinfo->unread_marker != 0) {
+    } else if (cinfo->unread_marker != 0 || source_.readsTrailingZeros()) {
         metMarker(cinfo, row);
     }
     if (firstDcScan_) {

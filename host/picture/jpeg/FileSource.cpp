@@ -319,13 +319,17 @@ void FileSource::follow(std::size_t from) {
         }
         case Place::Data: {
             const void* mark = std::memchr(bytes + at, 0xFF, filled_ - at);
+            const std::size_t next =
+                mark == nullptr
+                    ? filled_
+                    : static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes);
+            noteNonzeroData(at, next);
             if (mark == nullptr) {
                 at = filled_;
                 break;
             }
-            const auto ff = static_cast<std::size_t>(static_cast<const JOCTET*>(mark) - bytes);
-            runOfFFs_ = offsetOf(ff);
-            at = ff + 1;
+            runOfFFs_ = offsetOf(next);
+            at = next + 1;
             place_ = Place::DataFF;
             break;
         }
@@ -349,10 +353,14 @@ void FileSource::follow(std::size_t from) {
                 place_ = inData ? Place::Data : Place::Markers;
                 if (inData) {
                     garbageInARow_ = 0;
+                    // A data byte 0xFF, or a restart marker.
+                    lastNonzeroData_ = offsetOf(at + 1);
                 }
             } else {
                 if (inData) {
-                    stretches_.back().end = runOfFFs_;
+                    Stretch& data = stretches_.back();
+                    data.end = runOfFFs_;
+                    data.zerosFrom = std::max(data.begin, lastNonzeroData_);
                 }
                 beginMarker(at);
             }
@@ -400,11 +408,30 @@ void FileSource::beginMarker(std::size_t at) {
     length_ = 0;
 }
 
+// Notes where the last byte that is not zero lies in the data at buffer_[from, to).
+void FileSource::noteNonzeroData(std::size_t from, std::size_t to) {
+    for (std::size_t at = to; at > from; --at) {
+        if (buffer_[at - 1] != 0) {
+            lastNonzeroData_ = offsetOf(at);
+            return;
+        }
+    }
+}
+
+bool FileSource::readsTrailingZeros() const {
+    if (!inScan_) {
+        return false;
+    }
+    const Stretch* scan = stretchAt(scanStart_);
+    return scan != nullptr && scan->zerosFrom < scan->end && consumed() > scan->zerosFrom;
+}
+
 // The segment ended just before buffer_[at]; a scan header's data begins there.
 void FileSource::endSegment(std::size_t at) {
     if (code_ == ScanHeader) {
         place_ = Place::Data;
-        stretches_.push_back({offsetOf(at), Open});
+        stretches_.push_back({offsetOf(at), Open, Open});
+        lastNonzeroData_ = offsetOf(at);
     } else {
         place_ = Place::Markers;
     }

@@ -61,6 +61,11 @@ class FileSource {
     // The entropy-coded bytes the scans have read so far, fill bytes and garbage left out.
     std::int64_t scanDataRead() const;
 
+    // Whether the decoder of the scan under way has read into the zero bytes that end its data.
+    // An arithmetic encoder leaves them out: by the coding's convention the decoder makes them
+    // up itself once it meets the end, so there the data has in effect ended.
+    bool readsTrailingZeros() const;
+
   private:
     struct Manager {
         jpeg_source_mgr pub;
@@ -69,10 +74,12 @@ class FileSource {
     // Where the bytes read so far stand in the file's structure.
     enum class Place { Markers, MarkerCode, Length, Segment, Data, DataFF, Done };
     // Entropy-coded data found in the file: from just after a scan header to the first 0xFF of
-    // the marker after it, or, while that is not read yet, open.
+    // the marker after it, or, while that is not read yet, open; and where the zero bytes that
+    // end it, if any, begin.
     struct Stretch {
         std::int64_t begin;
         std::int64_t end;
+        std::int64_t zerosFrom;
     };
     static constexpr std::int64_t Open = std::numeric_limits<std::int64_t>::max();
 
@@ -90,6 +97,7 @@ class FileSource {
     void follow(std::size_t from);
     void beginMarker(std::size_t at);
     void endSegment(std::size_t at);
+    void noteNonzeroData(std::size_t from, std::size_t to);
     bool holding() const { return place_ == Place::Length || place_ == Place::Segment; }
     std::int64_t offsetOf(std::size_t at) const { return base_ + static_cast<std::int64_t>(at); }
     const Stretch* stretchAt(std::int64_t offset) const;
@@ -116,8 +124,10 @@ class FileSource {
     int lengthBytesRead_ = 0;
     unsigned length_ = 0;
     std::size_t remaining_ = 0;
-    // Where the run of 0xFF bytes that may end the data began.
+    // Where the run of 0xFF bytes that may end the data began, and where the data read so far
+    // last held a byte that is not zero.
     std::int64_t runOfFFs_ = 0;
+    std::int64_t lastNonzeroData_ = 0;
     // Bytes that no decoder needs read in a row between marker segments, fill bytes among them.
     std::int64_t garbageInARow_ = 0;
 
