@@ -2,10 +2,7 @@
 
 #include "host/picture/jpeg/DataEnd.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <array>
 #include <optional>
@@ -34,7 +31,6 @@ class ArithmeticTail {
     // Watches the decoder of `cinfo`, from the scan it has started on. Its client_data must be
     // the LibjpegHooks that point here.
     void install(j_decompress_ptr cinfo);
-    bool installed() const { return installed_; }
 
     // Once the decoder of a single-scan file has met the end of its data without making blocks
     // up: the first iMCU row from which every block decoded so far repeats the one before it.
@@ -52,7 +48,6 @@ class ArithmeticTail {
 
     DataEnd& end_;
     const FileSource& source_;
-    bool installed_ = false;
     void (*libjpegStartPass_)(j_decompress_ptr) = nullptr;
     boolean (*libjpegDecodeMcu_)(j_decompress_ptr, JBLOCKROW*) = nullptr;
 

@@ -15,12 +15,6 @@ namespace host {
 
 namespace {
 
-// What cinfo->coef points to: libjpeg's part, then the way back here.
-struct Controller {
-    jpeg_d_coef_controller pub;
-    CompactCoefficients* self;
-};
-
 // The most bytes of entropy-coded data any scan can spend on a block: 63 coefficients of at most
 // a 16-bit code and 10 bits of value each, with runs of zeros between them. The data of a scan
 // that is skipped is taken for its own up to this much for each of its blocks (and the garbage
@@ -50,15 +44,9 @@ bool CompactCoefficients::suits(const jpeg_decompress_struct& cinfo) {
     return cinfo.min_DCT_scaled_size < DCTSIZE;
 }
 
-void CompactCoefficients::declineWholeImageBuffer(j_decompress_ptr cinfo) {
-    LibjpegHooks::of(cinfo).requestBlockArray = cinfo->mem->request_virt_barray;
-    cinfo->mem->request_virt_barray = requestOneBlock;
-}
-
-// The only block arrays a decompressor asks for are its coefficient controller's.
 jvirt_barray_ptr CompactCoefficients::requestOneBlock(j_common_ptr cinfo, int pool, boolean preZero,
                                                       JDIMENSION, JDIMENSION, JDIMENSION) {
-    return (*LibjpegHooks::of(cinfo).requestBlockArray)(cinfo, pool, preZero, 1, 1, 1);
+    return LibjpegHooks::of(cinfo).requestBlockArray(cinfo, pool, preZero, 1, 1, 1);
 }
 
 void CompactCoefficients::install(j_decompress_ptr cinfo) {
@@ -74,16 +62,15 @@ void CompactCoefficients::install(j_decompress_ptr cinfo) {
         mcuBlocks_[b] = &mcu_[b];
     }
     // Freed with the picture's other memory, as libjpeg's own controller is.
-    auto* controller = static_cast<Controller*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(Controller)));
-    controller->pub.start_input_pass = startInputPass;
-    controller->pub.consume_data = consumeData;
-    controller->pub.start_output_pass = startOutputPass;
-    controller->pub.decompress_data = decompressData;
-    controller->pub.coef_arrays = nullptr;
-    controller->self = this;
+    auto* controller = static_cast<jpeg_d_coef_controller*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(jpeg_d_coef_controller)));
+    controller->start_input_pass = startInputPass;
+    controller->consume_data = consumeData;
+    controller->start_output_pass = startOutputPass;
+    controller->decompress_data = decompressData;
+    controller->coef_arrays = nullptr;
     const bool consuming = cinfo->inputctl->consume_input == cinfo->coef->consume_data;
-    cinfo->coef = &controller->pub;
+    cinfo->coef = controller;
     // libjpeg has begun the first scan with its own controller: this one takes it up.
     if (consuming) {
         cinfo->inputctl->consume_input = consumeData;
@@ -97,8 +84,7 @@ bool CompactCoefficients::skips(const jpeg_decompress_struct& cinfo) const {
 }
 
 CompactCoefficients& CompactCoefficients::of(j_decompress_ptr cinfo) {
-    // The controller is a standard-layout struct whose first member libjpeg holds.
-    return *reinterpret_cast<Controller*>(cinfo->coef)->self;
+    return LibjpegHooks::of(cinfo).coefficients();
 }
 
 void CompactCoefficients::startInputPass(j_decompress_ptr cinfo) {

@@ -4,10 +4,7 @@
 #include "host/picture/jpeg/BlockSmoothing.h"
 #include "host/picture/jpeg/CoefficientStore.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <algorithm>
 #include <array>
@@ -44,13 +41,15 @@ class CompactCoefficients {
     // file of several scans, and a scale below 8/8.
     static bool suits(const jpeg_decompress_struct& cinfo);
 
-    // Keeps libjpeg from asking for its own coefficients of the whole picture, before
-    // jpeg_start_decompress.
-    static void declineWholeImageBuffer(j_decompress_ptr cinfo);
     // Takes over from libjpeg's coefficient controller, once jpeg_start_decompress has made it
     // and before the first MCU is decoded.
     void install(j_decompress_ptr cinfo);
-    bool installed() const { return store_ != nullptr; }
+
+    // Stands in for libjpeg's memory manager's request for a block array: the only ones a
+    // decompressor asks for are its coefficient controller's, which are not needed.
+    static jvirt_barray_ptr requestOneBlock(j_common_ptr cinfo, int pool, boolean preZero,
+                                            JDIMENSION blocksPerRow, JDIMENSION rows,
+                                            JDIMENSION rowsAtATime);
 
     // Whether the scan `cinfo` has begun is skipped, not decoded.
     bool skips(const jpeg_decompress_struct& cinfo) const;
@@ -71,9 +70,6 @@ class CompactCoefficients {
     };
 
     static CompactCoefficients& of(j_decompress_ptr cinfo);
-    static jvirt_barray_ptr requestOneBlock(j_common_ptr cinfo, int pool, boolean preZero,
-                                            JDIMENSION blocksPerRow, JDIMENSION rows,
-                                            JDIMENSION rowsAtATime);
     static void startInputPass(j_decompress_ptr cinfo);
     static int consumeData(j_decompress_ptr cinfo);
     static void startOutputPass(j_decompress_ptr cinfo);

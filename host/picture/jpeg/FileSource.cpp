@@ -1,5 +1,6 @@
 #include "host/picture/jpeg/FileSource.h"
 #include "host/picture/UninitialisedArray.h"
+#include "host/picture/jpeg/LibjpegHooks.h"
 
 #include <jerror.h>
 
@@ -28,13 +29,10 @@ constexpr unsigned Temporary = 0x01;
 
 constexpr JOCTET EndOfImage[] = {0xFF, JPEG_EOI};
 
-bool isRestart(unsigned code) {
-    return code >= JPEG_RST0 && code < JPEG_RST0 + 8;
-}
-
 // Markers without a segment after them.
 bool standsAlone(unsigned code) {
-    return code == ImageStart || code == JPEG_EOI || code == Temporary || isRestart(code);
+    return code == ImageStart || code == JPEG_EOI || code == Temporary ||
+           isRestartMarker(static_cast<int>(code));
 }
 
 void warn(j_decompress_ptr cinfo, int code) {
@@ -52,36 +50,35 @@ void warn(j_decompress_ptr cinfo, int code) {
 } // namespace
 
 FileSource::FileSource(int fd) : fd_(fd), buffer_(makeUninitialisedArray<JOCTET>(Capacity)) {
-    manager_.pub.init_source = start;
-    manager_.pub.fill_input_buffer = fill;
-    manager_.pub.skip_input_data = skip;
-    manager_.pub.resync_to_restart = jpeg_resync_to_restart;
-    manager_.pub.term_source = stop;
-    manager_.pub.next_input_byte = nullptr;
-    manager_.pub.bytes_in_buffer = 0;
-    manager_.self = this;
+    manager_.init_source = start;
+    manager_.fill_input_buffer = fill;
+    manager_.skip_input_data = skip;
+    manager_.resync_to_restart = jpeg_resync_to_restart;
+    manager_.term_source = stop;
+    manager_.next_input_byte = nullptr;
+    manager_.bytes_in_buffer = 0;
 }
 
 void FileSource::install(jpeg_decompress_struct& cinfo) {
-    cinfo.src = &manager_.pub;
+    cinfo.src = &manager_;
 }
 
 std::int64_t FileSource::consumed() const {
     if (gaveEnd_) {
         return base_ + static_cast<std::int64_t>(filled_);
     }
-    return base_ + static_cast<std::int64_t>(handed_ - manager_.pub.bytes_in_buffer);
+    return base_ + static_cast<std::int64_t>(handed_ - manager_.bytes_in_buffer);
 }
 
 bool FileSource::dataFollows(j_decompress_ptr cinfo) {
-    if (manager_.pub.bytes_in_buffer == 0) {
+    if (manager_.bytes_in_buffer == 0) {
         refill(cinfo);
     }
     if (gaveEnd_) {
         return false;
     }
-    const JOCTET* next = manager_.pub.next_input_byte;
-    return manager_.pub.bytes_in_buffer < 2 || next[0] != 0xFF || next[1] != JPEG_EOI;
+    const JOCTET* next = manager_.next_input_byte;
+    return manager_.bytes_in_buffer < 2 || next[0] != 0xFF || next[1] != JPEG_EOI;
 }
 
 void FileSource::scanStarted() {
@@ -110,8 +107,8 @@ void FileSource::dropRestOfScan(std::int64_t allowance, bool asData) {
         return;
     }
     // What libjpeg was handed and has not taken goes back, to be dropped here.
-    handed_ -= manager_.pub.bytes_in_buffer;
-    manager_.pub.bytes_in_buffer = 0;
+    handed_ -= manager_.bytes_in_buffer;
+    manager_.bytes_in_buffer = 0;
     if (stretchAt(consumed()) != nullptr) {
         dropping_ = true;
         droppingData_ = asData;
@@ -145,8 +142,7 @@ const FileSource::Stretch* FileSource::stretchAt(std::int64_t offset) const {
 }
 
 FileSource& FileSource::of(j_decompress_ptr cinfo) {
-    // The manager is a standard-layout struct whose first member libjpeg holds.
-    return *reinterpret_cast<Manager*>(cinfo->src)->self;
+    return LibjpegHooks::of(cinfo).source();
 }
 
 void FileSource::start(j_decompress_ptr) {}
@@ -202,8 +198,8 @@ void FileSource::refill(j_decompress_ptr cinfo) {
         if (!dropping_) {
             const std::size_t releasable = holding() ? segmentStart_ : filled_;
             if (releasable > 0) {
-                manager_.pub.next_input_byte = buffer_.get();
-                manager_.pub.bytes_in_buffer = releasable;
+                manager_.next_input_byte = buffer_.get();
+                manager_.bytes_in_buffer = releasable;
                 handed_ = releasable;
                 return;
             }
@@ -211,8 +207,8 @@ void FileSource::refill(j_decompress_ptr cinfo) {
         if (fileEnded_) {
             // Premature end: warn as libjpeg's own sources do, and end the image here.
             gaveEnd_ = true;
-            manager_.pub.next_input_byte = EndOfImage;
-            manager_.pub.bytes_in_buffer = sizeof EndOfImage;
+            manager_.next_input_byte = EndOfImage;
+            manager_.bytes_in_buffer = sizeof EndOfImage;
             warn(cinfo, JWRN_JPEG_EOF);
             return;
         }
@@ -349,7 +345,7 @@ void FileSource::follow(std::size_t from) {
                 break;
             }
             // A stuffed zero, or a restart marker inside the data; else a marker.
-            if (bytes[at] == 0x00 || (inData && isRestart(bytes[at]))) {
+            if (bytes[at] == 0x00 || (inData && isRestartMarker(bytes[at]))) {
                 place_ = inData ? Place::Data : Place::Markers;
                 if (inData) {
                     garbageInARow_ = 0;

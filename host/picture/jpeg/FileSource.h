@@ -1,9 +1,6 @@
 #pragma once
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +64,6 @@ class FileSource {
     bool readsTrailingZeros() const;
 
   private:
-    struct Manager {
-        jpeg_source_mgr pub;
-        FileSource* self;
-    };
     // Where the bytes read so far stand in the file's structure.
     enum class Place { Markers, MarkerCode, Length, Segment, Data, DataFF, Done };
     // Entropy-coded data found in the file: from just after a scan header to the first 0xFF of
@@ -104,7 +97,7 @@ class FileSource {
     std::int64_t mostGarbage() const;
     void dropRestOfScan(std::int64_t allowance, bool asData);
 
-    Manager manager_{};
+    jpeg_source_mgr manager_{};
     int fd_;
     std::unique_ptr<JOCTET[]> buffer_;
     // The bytes read and not yet taken: buffer_[0, filled_) from file offset `base_` on, of which

@@ -16,10 +16,6 @@ namespace host {
 
 namespace {
 
-bool isRestart(int marker) {
-    return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
-}
-
 // How many blocks a single-scan file's data may give. A Huffman code is at least one bit long,
 // and each block has at least two: its DC difference and, at the least, its end of block; so a
 // Huffman-coded file holds at most 4 blocks a byte. Arithmetic coding has no such floor: beyond the
@@ -64,26 +60,21 @@ void needEveryScan(j_common_ptr cinfo) {
 }
 
 JpegDecompressor::JpegDecompressor(int fd, bool decodeEveryScan)
-    : source_(fd), tail_(end_, source_), work_(source_, tail_), decodeEveryScan_(decodeEveryScan) {
+    : source_(fd), tail_(end_, source_), work_(source_), decodeEveryScan_(decodeEveryScan),
+      hooks_(*this, source_, segments_, tail_, work_) {
     // jpeg_CreateDecompress keeps err and client_data.
-    hooks_.segments = &segments_;
-    hooks_.tail = &tail_;
     cinfo_.client_data = &hooks_;
     cinfo_.err = jpeg_std_error(&trap_.pub);
     trap_.pub.error_exit = leaveWithError;
     trap_.pub.emit_message = noteWarning;
     trap_.pub.output_message = printNothing;
-    trap_.self = this;
     try {
         trapped([this] {
             jpeg_CreateDecompress(&cinfo_, JPEG_LIB_VERSION, sizeof cinfo_);
             // libjpeg's working memory is capped like the pixels; a file of several scans may
             // have its coefficients held beyond that (ScanWork).
             cinfo_.mem->max_memory_to_use = MaxPictureBytes;
-            source_.install(cinfo_);
-            cinfo_.src->resync_to_restart = resync;
-            AppSegments::install(cinfo_);
-            work_.install(cinfo_);
+            hooks_.install(cinfo_);
         });
     } catch (const PictureLoadError&) {
         jpeg_destroy_decompress(&cinfo_);
@@ -135,7 +126,7 @@ void JpegDecompressor::decodeInto(DecodedRows& rows) {
         multipleScans = jpeg_has_multiple_scans(&cinfo_) != 0;
         if (multipleScans && CompactCoefficients::suits(cinfo_)) {
             coefficients_.emplace(source_, decodeEveryScan_);
-            CompactCoefficients::declineWholeImageBuffer(&cinfo_);
+            hooks_.useCompactCoefficients(cinfo_, *coefficients_);
             work_.useCompactCoefficients(*coefficients_);
         }
         if (multipleScans) {
@@ -292,7 +283,7 @@ void JpegDecompressor::noteWarning(j_common_ptr cinfo, int level) {
     if (!cinfo->is_decompressor) {
         return;
     }
-    JpegDecompressor& self = *reinterpret_cast<ErrorTrap*>(cinfo->err)->self;
+    JpegDecompressor& self = LibjpegHooks::of(cinfo).decompressor();
     if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
         self.hitMarker();
     } else if (cinfo->err->msg_code == JWRN_ARITH_BAD_CODE) {
@@ -307,7 +298,7 @@ void JpegDecompressor::printNothing(j_common_ptr) {}
 // libjpeg asks this where a restart marker is due and another marker stands: the data ends
 // there, though libjpeg would take it up again after the marker.
 boolean JpegDecompressor::resync(j_decompress_ptr cinfo, int desired) {
-    reinterpret_cast<ErrorTrap*>(cinfo->err)->self->dataEndsAtMarker();
+    LibjpegHooks::of(cinfo).decompressor().dataEndsAtMarker();
     return jpeg_resync_to_restart(cinfo, desired);
 }
 
@@ -315,7 +306,7 @@ boolean JpegDecompressor::resync(j_decompress_ptr cinfo, int desired) {
 // cuts only its restart interval short: decoding resumes after it.
 void JpegDecompressor::hitMarker() {
     const int marker = cinfo_.unread_marker;
-    if (cinfo_.restart_interval != 0 && isRestart(marker) &&
+    if (cinfo_.restart_interval != 0 && isRestartMarker(marker) &&
         marker == JPEG_RST0 + cinfo_.marker->next_restart_num) {
         return;
     }

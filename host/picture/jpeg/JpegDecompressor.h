@@ -11,10 +11,7 @@
 
 #include <QSize>
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -72,7 +69,6 @@ class JpegDecompressor {
         jpeg_error_mgr pub;
         std::jmp_buf jump;
         char message[JMSG_LENGTH_MAX];
-        JpegDecompressor* self;
         bool everyScanNeeded;
     };
 
@@ -82,6 +78,7 @@ class JpegDecompressor {
     static boolean resync(j_decompress_ptr cinfo, int desired);
     friend void failJpegStep(j_common_ptr cinfo, const char* why);
     friend void needEveryScan(j_common_ptr cinfo);
+    friend class LibjpegHooks;
 
     // Runs `step`, a few plain calls into libjpeg, and throws PictureLoadError when libjpeg
     // reports an error; the step is then left at once. The jump skips the frames in between, so

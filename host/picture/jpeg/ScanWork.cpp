@@ -1,7 +1,6 @@
 #include "host/picture/jpeg/ScanWork.h"
 
 #include "host/picture/PictureLimits.h"
-#include "host/picture/jpeg/ArithmeticTail.h"
 #include "host/picture/jpeg/CompactCoefficients.h"
 #include "host/picture/jpeg/FileSource.h"
 #include "host/picture/jpeg/LibjpegHooks.h"
@@ -73,12 +72,6 @@ std::int64_t availableMemory() {
 
 } // namespace
 
-void ScanWork::install(jpeg_decompress_struct& cinfo) {
-    monitor_.pub.progress_monitor = check;
-    monitor_.self = this;
-    cinfo.progress = &monitor_.pub;
-}
-
 void ScanWork::allowCoefficients(jpeg_decompress_struct& cinfo) {
     mostCoefficientBytes_ = availableMemory() / ShareOfFreeMemory;
     if (coefficients_ != nullptr) {
@@ -102,21 +95,9 @@ void ScanWork::allowCoefficients(jpeg_decompress_struct& cinfo) {
     cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes + bytes);
 }
 
-void ScanWork::check(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor) {
-        reinterpret_cast<Monitor*>(cinfo->progress)
-            ->self->beforeStep(reinterpret_cast<j_decompress_ptr>(cinfo));
-    }
-}
-
 void ScanWork::beforeStep(j_decompress_ptr cinfo) {
     if (cinfo->input_scan_number > MostScans) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo), "the file has too many scans");
-    }
-    // The compact coefficients take over once libjpeg has made its decoder, before any data.
-    if (coefficients_ != nullptr && !coefficients_->installed() &&
-        cinfo->global_state == DSTATE_PRELOAD) {
-        coefficients_->install(cinfo);
     }
     // Between the scans, libjpeg reads markers; within one, its coefficient controller the data.
     const bool inScan = cinfo->inputctl->consume_input == cinfo->coef->consume_data;
@@ -124,9 +105,6 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
         source_.scanStarted();
     } else {
         source_.scanEnded();
-    }
-    if (cinfo->arith_code && !tail_.installed()) {
-        tail_.install(cinfo);
     }
     // Only while jpeg_start_decompress reads a file of several scans whole.
     if (cinfo->global_state == DSTATE_PRELOAD && inScan) {

@@ -1,16 +1,12 @@
 #pragma once
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <array>
 #include <cstdint>
 
 namespace host {
 
-class ArithmeticTail;
 class CompactCoefficients;
 class FileSource;
 
@@ -25,14 +21,14 @@ class FileSource;
 // is done or that memory touched. Also ends any file at its 1001st scan.
 class ScanWork {
   public:
-    ScanWork(FileSource& source, ArithmeticTail& tail) : source_(source), tail_(tail) {}
+    explicit ScanWork(FileSource& source) : source_(source) {}
 
-    // Watches the decoding of `cinfo` through its progress monitor, which libjpeg calls before
-    // each step of its input and each call for rows; tells `source` where scans begin and end.
-    void install(jpeg_decompress_struct& cinfo);
+    // Before each step of libjpeg's input and each call for rows (its progress monitor): tells
+    // the source where scans begin and end, and holds the work and memory of the next row of
+    // blocks against the data; ends the step with an error where they are far more.
+    void beforeStep(j_decompress_ptr cinfo);
 
-    // Puts `coefficients` in place of libjpeg's own coefficient controller once libjpeg has made
-    // it, and holds what they take.
+    // Holds what `coefficients`, in place of libjpeg's own, take.
     void useCompactCoefficients(CompactCoefficients& coefficients) {
         coefficients_ = &coefficients;
     }
@@ -43,18 +39,9 @@ class ScanWork {
     void allowCoefficients(jpeg_decompress_struct& cinfo);
 
   private:
-    struct Monitor {
-        jpeg_progress_mgr pub;
-        ScanWork* self;
-    };
-
-    static void check(j_common_ptr cinfo);
-    void beforeStep(j_decompress_ptr cinfo);
     void beforeRow(j_decompress_ptr cinfo);
 
-    Monitor monitor_{};
     FileSource& source_;
-    ArithmeticTail& tail_;
     CompactCoefficients* coefficients_ = nullptr;
     std::int64_t mostCoefficientBytes_ = 0;
     std::int64_t visited_ = 0;

@@ -2,10 +2,7 @@
 // nor an EXIF orientation.
 #include "tests/support/pictures/PictureFiles.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <algorithm>
 #include <array>
