@@ -282,6 +282,24 @@ TEST(TrailingZerosTest, ArithmeticDataEndingInZerosShowsAsWithoutThem) {
     }
 }
 
+// A scan out of order (one that refines what is already known to full precision, as a repeat of
+// the last refinement does) is paid for by its own bytes: a flat picture whose last refinement
+// repeats hundreds of times for a few bytes each shows at once what its sound scans give, as
+// libjpeg shows it after decoding every repeat.
+TEST(ScanOutOfOrderTest, RepeatedRefinementsOfAFlatPictureShowAtOnce) {
+    const QSize stored(4000, 3000);
+    const std::string sound = testsupport::flatRepeatedRefinement(stored, false, 0, 0);
+    const std::string repeated = testsupport::flatRepeatedRefinement(stored, false, 900, 700);
+    TempFolder folder;
+    const std::string path = folder.write("repeated.jpg", repeated);
+    for (const int numerator : {2, 4, 8}) {
+        const QImage shown = loadAt(path, host::jpegScaledSize(stored, numerator)).image;
+        const QImage reference = picturetest::libjpegDecode(sound, numerator);
+        ASSERT_EQ(shown.size(), reference.size()) << numerator << "/8";
+        EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0) << numerator << "/8";
+    }
+}
+
 // Squares of colours 1000 pixels wide, with a fine grain to scale.
 void patternRow(int y, uchar* rgb, int width) {
     for (int x = 0; x < width; ++x) {

@@ -286,6 +286,8 @@ void JpegDecompressor::noteWarning(j_common_ptr cinfo, int level) {
     JpegDecompressor& self = LibjpegHooks::of(cinfo).decompressor();
     if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
         self.hitMarker();
+    } else if (cinfo->err->msg_code == JWRN_BOGUS_PROGRESSION) {
+        self.work_.noteScanOutOfOrder();
     } else if (cinfo->err->msg_code == JWRN_ARITH_BAD_CODE) {
         // The arithmetic decoder gives nothing more of the scan, up to a restart.
         self.end_.reached(DataEnd::How::Broken, self.cinfo_.input_iMCU_row,

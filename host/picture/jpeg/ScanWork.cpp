@@ -43,6 +43,9 @@ constexpr std::int64_t FreeCoefficientBytes = std::int64_t{16} << 20;
 constexpr std::int64_t CoefficientBytesPerHuffmanByte = 16 * std::int64_t{sizeof(JBLOCK)};
 constexpr std::int64_t CoefficientBytesPerArithmeticByte = 64 * std::int64_t{sizeof(JBLOCK)};
 
+// A scan out of order (libjpeg's warning of a bogus progression: one that refines what no scan
+// has sent, or sends again what is known) is no part of a sound file; it gets nothing free.
+
 // Each scan is a pass over the picture; real photos have about ten.
 constexpr int MostScans = 1000;
 
@@ -101,11 +104,17 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
     }
     // Between the scans, libjpeg reads markers; within one, its coefficient controller the data.
     const bool inScan = cinfo->inputctl->consume_input == cinfo->coef->consume_data;
-    if (inScan) {
+    if (inScan && !inScan_) {
         source_.scanStarted();
-    } else {
+        scanOutOfOrder_ = nextScanOutOfOrder_;
+        nextScanOutOfOrder_ = false;
+        scanVisitsDone_ = 0;
+        scanRowVisits_ = 0;
+        scanDataBefore_ = source_.scanDataRead();
+    } else if (!inScan) {
         source_.scanEnded();
     }
+    inScan_ = inScan;
     // Only while jpeg_start_decompress reads a file of several scans whole.
     if (cinfo->global_state == DSTATE_PRELOAD && inScan) {
         beforeRow(cinfo);
@@ -118,14 +127,16 @@ void ScanWork::beforeRow(j_decompress_ptr cinfo) {
         return;
     }
     const JDIMENSION row = cinfo->input_iMCU_row;
+    scanVisitsDone_ += scanRowVisits_;
+    scanRowVisits_ = 0;
     for (int k = 0; k < cinfo->comps_in_scan; ++k) {
         const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
         const auto down = static_cast<JDIMENSION>(comp.v_samp_factor);
         if (cinfo->comps_in_scan == 1) {
             const JDIMENSION rows = std::min(down, comp.height_in_blocks - row * down);
-            visited_ += static_cast<std::int64_t>(comp.width_in_blocks) * rows;
+            scanRowVisits_ += static_cast<std::int64_t>(comp.width_in_blocks) * rows;
         } else {
-            visited_ += static_cast<std::int64_t>(cinfo->MCUs_per_row) * comp.MCU_blocks;
+            scanRowVisits_ += static_cast<std::int64_t>(cinfo->MCUs_per_row) * comp.MCU_blocks;
         }
         // libjpeg clears the rows of coefficients it is about to write, so they become resident.
         const std::int64_t reach =
@@ -137,10 +148,17 @@ void ScanWork::beforeRow(j_decompress_ptr cinfo) {
             written = static_cast<JDIMENSION>(reach);
         }
     }
+    visited_ += scanRowVisits_;
     const std::int64_t bytes = source_.scanDataRead();
     if (visited_ > FreeVisits + VisitsPerByte * bytes) {
         failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
                      "the file asks for far more decoding than its bytes hold");
+    }
+    // A scan out of order pays for its rows with its own bytes; past that its data ends, and so
+    // does the file's.
+    if (scanOutOfOrder_ && cinfo->unread_marker == 0 &&
+        scanVisitsDone_ > VisitsPerByte * (bytes - scanDataBefore_)) {
+        cinfo->unread_marker = JPEG_EOI;
     }
     const std::int64_t perByte =
         cinfo->arith_code ? CoefficientBytesPerArithmeticByte : CoefficientBytesPerHuffmanByte;

@@ -28,6 +28,13 @@ class ScanWork {
     // blocks against the data; ends the step with an error where they are far more.
     void beforeStep(j_decompress_ptr cinfo);
 
+    // libjpeg has warned that the scan it begins is out of order: it refines coefficients that no
+    // scan has sent, or sends again what earlier scans have. A sound file has no such scan; a file
+    // that repeats one a thousand times asks for a pass over the picture for a few bytes each. It
+    // gets no free work: its rows are paid by its own bytes, and where they are not, the data, and
+    // the file, end there.
+    void noteScanOutOfOrder() { nextScanOutOfOrder_ = true; }
+
     // Holds what `coefficients`, in place of libjpeg's own, take.
     void useCompactCoefficients(CompactCoefficients& coefficients) {
         coefficients_ = &coefficients;
@@ -46,6 +53,14 @@ class ScanWork {
     std::int64_t mostCoefficientBytes_ = 0;
     std::int64_t visited_ = 0;
     std::int64_t written_ = 0;
+    // The scan under way: whether it is out of order, the blocks of its rows decoded and of the
+    // one about to be, and the scan data before it.
+    bool inScan_ = false;
+    bool nextScanOutOfOrder_ = false;
+    bool scanOutOfOrder_ = false;
+    std::int64_t scanVisitsDone_ = 0;
+    std::int64_t scanRowVisits_ = 0;
+    std::int64_t scanDataBefore_ = 0;
     // The rows of blocks of each component that scans have written so far.
     std::array<JDIMENSION, MAX_COMPONENTS> rowsWritten_{};
 };
