@@ -153,6 +153,20 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
     }
 }
 
+// A claim whose one scan sends AC coefficients only, which the loader skips for a picture shown at
+// 1/8: its output, a pass over every block, is held against its data like a scan, so it is
+// refused at once, not made over the claimed area.
+TEST(NothingRecoveredTest, AClaimOfSkippedScansShowsThePlacard) {
+    const std::string progressive = testsupport::encodeJpeg(
+        testsupport::photoLikeImage(32, 32, 3),
+        {.progressive = true, .colour = testsupport::JpegOptions::Colour::Gray});
+    const std::string claim =
+        testsupport::withFrameSize(testsupport::withOnlyScan(progressive, 1), 12000, 32000);
+    TempFolder folder;
+    EXPECT_THROW(loadAt(folder.write("claim.jpg", claim), QSize(400, 1063)),
+                 host::PictureLoadError);
+}
+
 TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.arithmetic = true});
     const std::size_t data = testsupport::firstScanDataOffset(whole);

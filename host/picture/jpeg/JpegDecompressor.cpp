@@ -19,13 +19,15 @@ namespace {
 // How many blocks a single-scan file's data may give. A Huffman code is at least one bit long,
 // and each block has at least two: its DC difference and, at the least, its end of block; so a
 // Huffman-coded file holds at most 4 blocks a byte. Arithmetic coding has no such floor: beyond the
-// first million blocks, smooth photos scaled up to 12000x9000 and stored arithmetic-coded reach 7
-// blocks a byte, the backgrounds they come from 1; 32 is nearly five times the most. A file whose
-// data gives more is making them up (a run of zeros in an arithmetic-coded file's data, restart
-// intervals without data).
+// first half million blocks, Debian's 187 backgrounds stored arithmetic-coded and photos of
+// theirs scaled up smoothly to 12000x9000 and 8000x6000 at qualities 10 to 85 reach 9.2 blocks a
+// byte at any point; 20 is more than twice the most. A file whose data gives more is making them
+// up (a run of zeros in an arithmetic-coded file's data, restart intervals without data). (With a
+// million free and 32 a byte, claims of 65500x65500 pixels that the cost fuzzer grows to 40 KB of
+// data decoded 2.4 million blocks, for 60 ms.)
 constexpr std::int64_t MostBlocksPerHuffmanByte = 4;
-constexpr std::int64_t FreeArithmeticBlocks = std::int64_t{1} << 20;
-constexpr std::int64_t MostBlocksPerArithmeticByte = 32;
+constexpr std::int64_t FreeArithmeticBlocks = std::int64_t{1} << 19;
+constexpr std::int64_t MostBlocksPerArithmeticByte = 20;
 
 // What libjpeg gives for a block without data, in the output's colour space: every component
 // 128, converted as libjpeg converts it (YCCK's colours come out inverted, 127).

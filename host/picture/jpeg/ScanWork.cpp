@@ -115,6 +115,19 @@ void ScanWork::beforeStep(j_decompress_ptr cinfo) {
         source_.scanEnded();
     }
     inScan_ = inScan;
+    // The output is a pass over every block too, paid for like the scans' once they are read.
+    if (cinfo->global_state == DSTATE_SCANNING && cinfo->inputctl->has_multiple_scans &&
+        !outputCounted_) {
+        outputCounted_ = true;
+        for (int ci = 0; ci < cinfo->num_components; ++ci) {
+            const jpeg_component_info& comp = cinfo->comp_info[ci];
+            visited_ += static_cast<std::int64_t>(comp.width_in_blocks) * comp.height_in_blocks;
+        }
+        if (visited_ > FreeVisits + VisitsPerByte * source_.scanDataRead()) {
+            failJpegStep(reinterpret_cast<j_common_ptr>(cinfo),
+                         "the file asks for far more decoding than its bytes hold");
+        }
+    }
     // Only while jpeg_start_decompress reads a file of several scans whole.
     if (cinfo->global_state == DSTATE_PRELOAD && inScan) {
         beforeRow(cinfo);

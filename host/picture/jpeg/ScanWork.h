@@ -56,6 +56,7 @@ class ScanWork {
     // The scan under way: whether it is out of order, the blocks of its rows decoded and of the
     // one about to be, and the scan data before it.
     bool inScan_ = false;
+    bool outputCounted_ = false;
     bool nextScanOutOfOrder_ = false;
     bool scanOutOfOrder_ = false;
     std::int64_t scanVisitsDone_ = 0;

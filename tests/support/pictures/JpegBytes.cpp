@@ -162,6 +162,18 @@ std::string withBeforeEachScan(const std::string& jpeg, const std::string& bytes
     return out + jpeg.substr(from);
 }
 
+std::string withOnlyScan(const std::string& jpeg, std::size_t scan) {
+    std::string out = jpeg.substr(0, 2);
+    std::size_t found = 0;
+    for (const JpegMarker& marker : jpegMarkers(jpeg)) {
+        const bool otherScan = marker.code == 0xDA && found++ != scan;
+        if (marker.code != 0xD8 && !otherScan) {
+            out += jpeg.substr(marker.begin, marker.dataEnd - marker.begin);
+        }
+    }
+    return out;
+}
+
 std::string withoutEndMarker(const std::string& jpeg) {
     const std::size_t end = jpeg.rfind("\xFF\xD9");
     if (end == std::string::npos) {

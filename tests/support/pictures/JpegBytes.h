@@ -41,6 +41,10 @@ std::string jpegSegment(unsigned char marker, const std::string& payload);
 std::string withBeforeScan(const std::string& jpeg, std::size_t scan, const std::string& bytes);
 std::string withBeforeEachScan(const std::string& jpeg, const std::string& bytes);
 
+// The file without its scans (headers and data) but scan `scan` (from 0); its other segments
+// stay.
+std::string withOnlyScan(const std::string& jpeg, std::size_t scan);
+
 // The file without its end-of-image marker.
 std::string withoutEndMarker(const std::string& jpeg);
 
