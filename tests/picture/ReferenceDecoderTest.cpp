@@ -353,6 +353,12 @@ std::vector<std::size_t> cutPoints(const std::string& whole) {
     return points;
 }
 
+std::vector<testsupport::JpegMarker>::const_iterator
+firstScanIn(const std::vector<testsupport::JpegMarker>& markers) {
+    return std::find_if(markers.begin(), markers.end(),
+                        [](const auto& m) { return m.code == 0xDA; });
+}
+
 class SingleScanCutTest : public testing::TestWithParam<CutSample> {};
 class MultiScanCutTest : public testing::TestWithParam<CutSample> {};
 
@@ -417,8 +423,7 @@ TEST_P(MultiScanCutTest, ShowsTheWholeScans) {
     const JpegOptions& options = GetParam().options;
     const std::string whole = testsupport::encodeJpeg(cutSource(), options);
     const std::vector<testsupport::JpegMarker> markers = testsupport::jpegMarkers(whole);
-    const auto firstScan =
-        std::find_if(markers.begin(), markers.end(), [](const auto& m) { return m.code == 0xDA; });
+    const auto firstScan = firstScanIn(markers);
     ASSERT_NE(firstScan, markers.end());
     TempFolder folder;
     for (const std::size_t length : cutPoints(whole)) {
@@ -467,8 +472,7 @@ TEST_P(MultiScanCutTest, ShowsWhatLibjpegDecodesAtEveryScale) {
     const JpegOptions& options = GetParam().options;
     const std::string whole = testsupport::encodeJpeg(cutSource(), options);
     const std::vector<testsupport::JpegMarker> markers = testsupport::jpegMarkers(whole);
-    const auto firstScan =
-        std::find_if(markers.begin(), markers.end(), [](const auto& m) { return m.code == 0xDA; });
+    const auto firstScan = firstScanIn(markers);
     ASSERT_NE(firstScan, markers.end());
     std::vector<std::size_t> points;
     for (std::size_t length = firstScan->dataEnd + 2; length < whole.size(); length += 23) {

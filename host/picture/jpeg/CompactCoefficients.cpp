@@ -200,48 +200,26 @@ void CompactCoefficients::consumeMcus(j_decompress_ptr cinfo) {
     }
     for (; mcuRowInRow_ < mcuRowsInRow_; ++mcuRowInRow_) {
         for (; mcuColumn_ < cinfo->MCUs_per_row; ++mcuColumn_) {
-            std::size_t blkn = 0;
-            for (int k = 0; k < cinfo->comps_in_scan; ++k) {
-                const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
-                const JDIMENSION first = mcuColumn_ * static_cast<JDIMENSION>(comp.MCU_width);
-                for (int y = 0; y < comp.MCU_height; ++y) {
-                    const auto r =
-                        static_cast<std::size_t>(y) + static_cast<std::size_t>(mcuRowInRow_);
-                    RowCursor& cursor = cursors_[static_cast<std::size_t>(k)][r];
-                    for (int x = 0; x < comp.MCU_width; ++x, ++blkn) {
-                        JCOEF* block = mcu_[blkn];
-                        block[0] =
-                            dc[static_cast<std::size_t>(k)][r][first + static_cast<JDIMENSION>(x)];
-                        if (sendsAc_ && cursor.read != nullptr) {
-                            cursor.read = BlockRecord::expand(cursor.read, block);
-                        }
-                    }
+            forEachBlockOfMcu(cinfo, [this, &dc](JCOEF* block, std::size_t k, std::size_t r,
+                                                 JDIMENSION column, std::uint64_t) {
+                block[0] = dc[k][r][column];
+                RowCursor& cursor = cursors_[k][r];
+                if (sendsAc_ && cursor.read != nullptr) {
+                    cursor.read = BlockRecord::expand(cursor.read, block);
                 }
-            }
+            });
             decodeMcu(cinfo);
-            blkn = 0;
-            for (int k = 0; k < cinfo->comps_in_scan; ++k) {
-                const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
-                const std::uint64_t kept = store_->component(comp.component_index).kept;
-                const JDIMENSION first = mcuColumn_ * static_cast<JDIMENSION>(comp.MCU_width);
-                for (int y = 0; y < comp.MCU_height; ++y) {
-                    const auto r =
-                        static_cast<std::size_t>(y) + static_cast<std::size_t>(mcuRowInRow_);
-                    RowCursor& cursor = cursors_[static_cast<std::size_t>(k)][r];
-                    for (int x = 0; x < comp.MCU_width; ++x, ++blkn) {
-                        JCOEF* block = mcu_[blkn];
-                        dc[static_cast<std::size_t>(k)][r][first + static_cast<JDIMENSION>(x)] =
-                            block[0];
-                        block[0] = 0;
-                        if (sendsAc_) {
-                            cursor.used = static_cast<std::size_t>(
-                                BlockRecord::compress(block, kept, room(cursor)) -
-                                cursor.written.data());
-                            ++cursor.blocks;
-                        }
-                    }
+            forEachBlockOfMcu(cinfo, [this, &dc](JCOEF* block, std::size_t k, std::size_t r,
+                                                 JDIMENSION column, std::uint64_t kept) {
+                dc[k][r][column] = block[0];
+                block[0] = 0;
+                if (sendsAc_) {
+                    RowCursor& cursor = cursors_[k][r];
+                    cursor.used = static_cast<std::size_t>(
+                        BlockRecord::compress(block, kept, room(cursor)) - cursor.written.data());
+                    ++cursor.blocks;
                 }
-            }
+            });
         }
         mcuColumn_ = 0;
     }
@@ -252,6 +230,25 @@ void CompactCoefficients::consumeMcus(j_decompress_ptr cinfo) {
                      comp.component_index,
                      cinfo->input_iMCU_row * static_cast<JDIMENSION>(comp.v_samp_factor) +
                          static_cast<JDIMENSION>(r));
+        }
+    }
+}
+
+// Calls `visit` with each block of the MCU in mcu_ in libjpeg's order: the block, the component's
+// place in the scan, its row of blocks in the iMCU row, its column, and the positions kept.
+template <class Visit>
+void CompactCoefficients::forEachBlockOfMcu(j_decompress_ptr cinfo, Visit visit) {
+    std::size_t blkn = 0;
+    for (int k = 0; k < cinfo->comps_in_scan; ++k) {
+        const jpeg_component_info& comp = *cinfo->cur_comp_info[k];
+        const std::uint64_t kept = store_->component(comp.component_index).kept;
+        const JDIMENSION first = mcuColumn_ * static_cast<JDIMENSION>(comp.MCU_width);
+        for (int y = 0; y < comp.MCU_height; ++y) {
+            const auto r = static_cast<std::size_t>(y) + static_cast<std::size_t>(mcuRowInRow_);
+            for (int x = 0; x < comp.MCU_width; ++x, ++blkn) {
+                visit(mcu_[blkn], static_cast<std::size_t>(k), r,
+                      first + static_cast<JDIMENSION>(x), kept);
+            }
         }
     }
 }

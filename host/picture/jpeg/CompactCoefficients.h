@@ -79,6 +79,8 @@ class CompactCoefficients {
     int consume(j_decompress_ptr cinfo);
     void consumeBlocks(j_decompress_ptr cinfo);
     void consumeMcus(j_decompress_ptr cinfo);
+    template <class Visit>
+    void forEachBlockOfMcu(j_decompress_ptr cinfo, Visit visit);
     void decodeMcu(j_decompress_ptr cinfo);
     int skipScan(j_decompress_ptr cinfo);
     void openRow(RowCursor& cursor, int ci, JDIMENSION row);
