@@ -15,7 +15,8 @@ class FileSource;
 // convention it then goes on decoding zeros: an encoder leaves out the zeros that end its data,
 // so a sound file's last blocks, and a one-colour picture's whole rest, come from them. Past a
 // cut, or past the data of a file whose frame claims more than it holds, the same decoding makes
-// blocks up, for minutes.
+// blocks up, for minutes. Zero bytes that a file holds where its data ends are the same zeros:
+// reading into them counts as meeting the end (FileSource::readsTrailingZeros).
 //
 // What the zeros of a sound file give is what the few bytes the decoder had read ahead hold,
 // and blocks that repeat the one before (no new DC, no AC coefficients). So the data counts as

@@ -37,6 +37,12 @@ class BlockRecord {
     // Writes the record of the AC coefficients of `block` at `out` (room for MostBytes), with
     // the values of the positions in `kept`; clears them in `block`; returns the record's end.
     static std::uint8_t* compress(JCOEF* block, std::uint64_t kept, std::uint8_t* out);
+    // Writes at `out` the record at `record` with the coefficients of `block` (which holds only
+    // those a first scan has just sent) put in, each in place of any the record holds at its
+    // position; clears them in `block`. Advances `record` past the record; returns the end of
+    // the one written.
+    static std::uint8_t* merge(const std::uint8_t*& record, JCOEF* block, std::uint64_t kept,
+                               std::uint8_t* out);
 
   private:
     enum Kind { OnlyNonzero = 0, OneByte = 1, TwoBytes = 2 };
@@ -45,6 +51,7 @@ class BlockRecord {
         return static_cast<std::uint8_t>(position | kind << 6);
     }
     static std::uint64_t nonzeroPositions(const JCOEF* block);
+    static std::uint8_t* put(JCOEF* block, int position, std::uint64_t kept, std::uint8_t* out);
     static JCOEF signedByte(std::uint8_t byte) {
         return static_cast<JCOEF>(byte < 128 ? byte : byte - 256);
     }
@@ -116,23 +123,57 @@ inline const std::uint8_t* BlockRecord::skip(const std::uint8_t* record) {
     return record;
 }
 
+// Writes the entry of `block`'s coefficient at `position` and clears it.
+inline std::uint8_t* BlockRecord::put(JCOEF* block, int position, std::uint64_t kept,
+                                      std::uint8_t* out) {
+    const JCOEF value = block[position];
+    block[position] = 0;
+    if ((kept >> position & 1) == 0) {
+        *out++ = entry(position, OnlyNonzero);
+    } else if (value >= -128 && value <= 127) {
+        *out++ = entry(position, OneByte);
+        *out++ = static_cast<std::uint8_t>(value);
+    } else {
+        *out++ = entry(position, TwoBytes);
+        *out++ = static_cast<std::uint8_t>(value & 0xFF);
+        *out++ = static_cast<std::uint8_t>(static_cast<unsigned>(value) >> 8 & 0xFF);
+    }
+    return out;
+}
+
 inline std::uint8_t* BlockRecord::compress(JCOEF* block, std::uint64_t kept, std::uint8_t* out) {
     std::uint64_t nonzero = nonzeroPositions(block) & ~std::uint64_t{1};
     while (nonzero != 0) {
         const int position = std::countr_zero(nonzero);
         nonzero &= nonzero - 1;
-        const JCOEF value = block[position];
-        block[position] = 0;
-        if ((kept >> position & 1) == 0) {
-            *out++ = entry(position, OnlyNonzero);
-        } else if (value >= -128 && value <= 127) {
-            *out++ = entry(position, OneByte);
-            *out++ = static_cast<std::uint8_t>(value);
-        } else {
-            *out++ = entry(position, TwoBytes);
-            *out++ = static_cast<std::uint8_t>(value & 0xFF);
-            *out++ = static_cast<std::uint8_t>(static_cast<unsigned>(value) >> 8 & 0xFF);
+        out = put(block, position, kept, out);
+    }
+    *out++ = 0;
+    return out;
+}
+
+inline std::uint8_t* BlockRecord::merge(const std::uint8_t*& record, JCOEF* block,
+                                        std::uint64_t kept, std::uint8_t* out) {
+    std::uint64_t sent = nonzeroPositions(block) & ~std::uint64_t{1};
+    const std::uint8_t* at = record;
+    for (std::uint8_t head = *at; head != 0; head = *at) {
+        const int position = head & 63;
+        while (sent != 0 && std::countr_zero(sent) < position) {
+            out = put(block, std::countr_zero(sent), kept, out);
+            sent &= sent - 1;
         }
+        const std::size_t length = 1 + static_cast<std::size_t>(head >> 6);
+        if ((sent >> position & 1) == 0) {
+            for (std::size_t k = 0; k < length; ++k) {
+                *out++ = at[k];
+            }
+        }
+        at += length;
+    }
+    record = at + 1;
+    while (sent != 0) {
+        out = put(block, std::countr_zero(sent), kept, out);
+        sent &= sent - 1;
     }
     *out++ = 0;
     return out;

@@ -1,7 +1,6 @@
 #include "host/picture/jpeg/CompactCoefficients.h"
 
 #include "host/picture/jpeg/BlockRecord.h"
-
 #include "host/picture/jpeg/FileSource.h"
 #include "host/picture/jpeg/LibjpegHooks.h"
 #include "host/picture/jpeg/ScaledIdct.h"
@@ -149,6 +148,7 @@ void CompactCoefficients::consumeBlocks(j_decompress_ptr cinfo) {
     const std::uint64_t kept = store_->component(ci).kept;
     // A progressive AC scan leaves the DC values alone.
     const bool sendsDc = cinfo->Ss == 0;
+    const bool firstAcScan = !sendsDc && cinfo->Ah == 0;
     JCOEF* block = mcu_[0];
     RowCursor& cursor = cursors_[0][0];
     for (; mcuRowInRow_ < mcuRowsInRow_; ++mcuRowInRow_) {
@@ -161,7 +161,8 @@ void CompactCoefficients::consumeBlocks(j_decompress_ptr cinfo) {
             if (dc != nullptr) {
                 block[0] = dc[mcuColumn_];
             }
-            if (read != nullptr) {
+            // A first AC scan only writes: what it sends is put into the record as it is.
+            if (read != nullptr && !firstAcScan) {
                 read = BlockRecord::expand(read, block);
             }
             decodeMcu(cinfo);
@@ -169,8 +170,11 @@ void CompactCoefficients::consumeBlocks(j_decompress_ptr cinfo) {
                 dc[mcuColumn_] = block[0];
                 block[0] = 0;
             }
-            cursor.used = static_cast<std::size_t>(
-                BlockRecord::compress(block, kept, room(cursor)) - cursor.written.data());
+            std::uint8_t* start = room(cursor);
+            std::uint8_t* end = read != nullptr && firstAcScan
+                                    ? BlockRecord::merge(read, block, kept, start)
+                                    : BlockRecord::compress(block, kept, start);
+            cursor.used = static_cast<std::size_t>(end - cursor.written.data());
         }
         cursor.read = read;
         cursor.blocks = mcuColumn_;
