@@ -3,7 +3,6 @@
 #include "host/picture/jpeg/BlockRecord.h"
 #include "host/picture/jpeg/BlockSmoothing.h"
 #include "host/picture/jpeg/CoefficientStore.h"
-
 #include "host/picture/jpeg/Libjpeg.h"
 
 #include <algorithm>
@@ -24,8 +23,9 @@ class FileSource;
 // put back into it; the output side is libjpeg's (decompress_data, and block smoothing where the
 // coefficients are not all known) reading only what the store keeps, so the pixels are libjpeg's.
 //
-// A component decoded at 1/8 of its size needs its DC values only: the AC scans of a progressive
-// file that carry nothing else are not decoded, their data skipped to the next marker. Where the
+// A component whose inverse DCT is 1x1 needs its DC values only: its AC scans of a progressive
+// file are not decoded, their data skipped to the next marker. (At 1/8 that is the luminance of a
+// 4:2:0 picture, not its colour, which libjpeg scales up through a 2x2 inverse DCT.) Where the
 // last of them is then the last scan of a Huffman-coded file and block smoothing would depend on
 // how far its data went, the file must be decoded again with every scan (EveryScanNeeded).
 class CompactCoefficients {
@@ -37,8 +37,8 @@ class CompactCoefficients {
     CompactCoefficients(FileSource& source, bool decodeEveryScan)
         : source_(source), decodeEveryScan_(decodeEveryScan) {}
 
-    // Whether this controller is the one to decode `cinfo`, whose output dimensions are known: a
-    // file of several scans, and a scale below 8/8.
+    // Whether this controller is the one to decode `cinfo`, a file of several scans whose output
+    // dimensions are known: at a scale below 8/8.
     static bool suits(const jpeg_decompress_struct& cinfo);
 
     // Takes over from libjpeg's coefficient controller, once jpeg_start_decompress has made it
