@@ -5,6 +5,8 @@
 #include "tests/picture/LibjpegReference.h"
 #include "tests/support/pictures/Loading.h"
 
+#include "host/picture/jpeg/JpegScale.h"
+
 #include "tests/support/files/TempFolder.h"
 #include "tests/support/pictures/ImageCompare.h"
 #include "tests/support/pictures/JpegBytes.h"
@@ -22,9 +24,12 @@ namespace {
 
 using testsupport::TempFolder;
 
+const QSize PhotoSize(320, 240);
+
 const std::string& progressivePhoto() {
-    static const std::string jpeg =
-        testsupport::encodeJpeg(testsupport::photoLikeImage(320, 240, 12), {.progressive = true});
+    static const std::string jpeg = testsupport::encodeJpeg(
+        testsupport::photoLikeImage(PhotoSize.width(), PhotoSize.height(), 12),
+        {.progressive = true});
     return jpeg;
 }
 
@@ -52,10 +57,11 @@ std::size_t scanHeaderAt(const std::string& jpeg, std::size_t scan) {
     throw std::out_of_range("no such scan");
 }
 
-// Loads `path` at its natural size; a null image for the placard.
-QImage shownOf(const std::string& path) {
+// Loads `path`, a picture of the photo's size, at `numerator`/8 of it; a null image for the
+// placard.
+QImage shownOf(const std::string& path, int numerator = 8) {
     try {
-        return picturetest::loadNatural(path).image;
+        return picturetest::loadAt(path, host::jpegScaledSize(PhotoSize, numerator)).image;
     } catch (const host::PictureLoadError&) {
         return {};
     }
@@ -91,6 +97,11 @@ const Case Cases[] = {
     {"TooManyZerosBetweenScans", 4, '\0', 2 * Mebibyte, Expected::UpToTheGarbage},
     {"FillBytesBetweenScans", 4, '\xFF', Mebibyte / 2, Expected::Whole},
     {"TooManyFillBytesBetweenScans", 4, '\xFF', 2 * Mebibyte, Expected::UpToTheGarbage},
+    // At 1/8 the luminance's AC scans are skipped, not decoded: garbage after one is read as its
+    // data as far as a bound of its own, then the file ends there; the scans after it are then
+    // decoded again with every scan.
+    {"GarbageAfterASkippedScan", 2, '\0', Mebibyte / 2, Expected::Whole},
+    {"TooMuchGarbageAfterASkippedScan", 2, '\0', 2 * Mebibyte, Expected::UpToTheGarbage},
     // Before the first scan no scan data is read: 1 MiB of garbage is all there may be.
     {"GarbageBeforeTheFirstScan", 0, '\x55', Mebibyte / 2, Expected::Whole},
     {"TooMuchGarbageBeforeTheFirstScan", 0, '\x55', 2 * Mebibyte, Expected::Placard},
@@ -104,16 +115,19 @@ TEST_P(MarkerSearchTest, GivesUpPastTheBound) {
     const std::string padded =
         testsupport::withBeforeScan(whole, c.beforeScan, std::string(c.bytes, c.byte));
     TempFolder folder;
-    const QImage shown = shownOf(folder.write("garbage.jpg", padded));
-    if (c.expected == Expected::Placard) {
-        EXPECT_TRUE(shown.isNull());
-        return;
-    }
+    const std::string path = folder.write("garbage.jpg", padded);
     const std::string original =
         c.expected == Expected::Whole ? whole : whole.substr(0, scanHeaderAt(whole, c.beforeScan));
-    const QImage reference = picturetest::libjpegDecode(original);
-    ASSERT_EQ(shown.size(), reference.size());
-    EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0);
+    for (const int numerator : {8, 1}) {
+        const QImage shown = shownOf(path, numerator);
+        if (c.expected == Expected::Placard) {
+            EXPECT_TRUE(shown.isNull()) << numerator << "/8";
+            continue;
+        }
+        const QImage reference = picturetest::libjpegDecode(original, numerator);
+        ASSERT_EQ(shown.size(), reference.size()) << numerator << "/8";
+        EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0) << numerator << "/8";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkerSearchTest, testing::ValuesIn(Cases),
@@ -122,19 +136,39 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkerSearchTest, testing::ValuesIn(Cases),
 // A whole progressive photo without its end-of-image marker, followed by 8 GiB of zeros, as a
 // broken copy or a disk image leaves one (a sparse file: it costs the test nothing). It shows
 // whole, and the loader reads a few MiB of the tail, not all of it.
+// Also at 1/8, where the last scan is skipped and the zeros read as its data, up to its bound.
 TEST(MarkerSearchTest, AMissingEndAndATailOfZerosShowTheWholePicture) {
     const std::string& whole = progressivePhoto();
     TempFolder folder;
     const std::string path = folder.write("tail.jpg", testsupport::withoutEndMarker(whole));
     const long long tail = 8LL << 30;
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(whole.size() - 2 + tail)), 0);
-    const long long before = bytesReadSoFar();
-    const QImage shown = shownOf(path);
-    const long long read = bytesReadSoFar() - before;
-    const QImage reference = picturetest::libjpegDecode(whole);
+    for (const int numerator : {8, 1}) {
+        const long long before = bytesReadSoFar();
+        const QImage shown = shownOf(path, numerator);
+        const long long read = bytesReadSoFar() - before;
+        const QImage reference = picturetest::libjpegDecode(whole, numerator);
+        ASSERT_EQ(shown.size(), reference.size()) << numerator << "/8";
+        EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0) << numerator << "/8";
+        EXPECT_LT(read, 8LL << 20) << numerator << "/8";
+    }
+}
+
+// A scan skipped at 1/8 whose data runs past its bound (four times the scan data before it) ends
+// the file there; as scans after it may not have been read, the file is decoded again with every
+// scan, and shows what libjpeg decodes of it whole: here the colour's scans, which follow the
+// luminance's 1.8 MB of AC coefficients after 52 KB of DC values.
+TEST(MarkerSearchTest, AScanSkippedPastItsBoundLeavesNoScanUnread) {
+    const QSize size(2000, 1500);
+    const std::string jpeg =
+        testsupport::encodeJpeg(testsupport::photoLikeImage(size.width(), size.height(), 60),
+                                {.quality = 95, .wholeAcScans = true});
+    TempFolder folder;
+    const std::string path = folder.write("long-scan.jpg", jpeg);
+    const QImage shown = picturetest::loadAt(path, host::jpegScaledSize(size, 1)).image;
+    const QImage reference = picturetest::libjpegDecode(jpeg, 1);
     ASSERT_EQ(shown.size(), reference.size());
     EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0);
-    EXPECT_LT(read, 8LL << 20);
 }
 
 // Without the end-of-image marker and nothing after it, the file shows whole.

@@ -14,13 +14,6 @@ namespace host {
 
 namespace {
 
-// The most bytes of entropy-coded data any scan can spend on a block: 63 coefficients of at most
-// a 16-bit code and 10 bits of value each, with runs of zeros between them. The data of a scan
-// that is skipped is taken for its own up to this much for each of its blocks (and the garbage
-// after it up to the usual bound), since where it ends cannot be told from where garbage begins
-// without decoding it.
-constexpr std::int64_t MostScanBytesPerBlock = 256;
-
 JDIMENSION roundedUp(JDIMENSION length, int multiple) {
     const auto m = static_cast<JDIMENSION>(multiple);
     return (length + m - 1) / m * m;
@@ -273,9 +266,7 @@ void CompactCoefficients::decodeMcu(j_decompress_ptr cinfo) {
 // next marker as after any scan. How far the data would have gone is not known, so libjpeg's
 // output side counts it as reaching the end.
 int CompactCoefficients::skipScan(j_decompress_ptr cinfo) {
-    const jpeg_component_info& comp = *cinfo->cur_comp_info[0];
-    source_.skipScan(MostScanBytesPerBlock * static_cast<std::int64_t>(comp.width_in_blocks) *
-                     static_cast<std::int64_t>(comp.height_in_blocks));
+    source_.skipScan();
     lastScanSkipped_ = true;
     cinfo->master->last_good_iMCU_row = cinfo->total_iMCU_rows - 1;
     cinfo->input_iMCU_row = cinfo->total_iMCU_rows;
@@ -318,6 +309,11 @@ void CompactCoefficients::closeRow(RowCursor& cursor, int ci, JDIMENSION row) {
 // libjpeg's start_output_pass: block smoothing where it helps and is safe (smoothing_ok), with
 // the knowledge of each component's coefficients latched.
 void CompactCoefficients::chooseOutput(j_decompress_ptr cinfo) {
+    // A skipped scan that ran past its bound ended the file there: the scans after it, if it was
+    // not the last, are libjpeg's to decode.
+    if (source_.skippedScanCut() && cinfo->progressive_mode && !progressionComplete(cinfo)) {
+        needEveryScan(reinterpret_cast<j_common_ptr>(cinfo));
+    }
     smoothing_ = false;
     if (!cinfo->do_block_smoothing || !cinfo->progressive_mode || cinfo->coef_bits == nullptr) {
         return;
@@ -349,6 +345,18 @@ void CompactCoefficients::chooseOutput(j_decompress_ptr cinfo) {
     if (smoothing_ && lastScanSkipped_ && !cinfo->arith_code && smoothingDependsOnDataEnd(cinfo)) {
         needEveryScan(reinterpret_cast<j_common_ptr>(cinfo));
     }
+}
+
+// Whether every coefficient of every component is known to full precision: the file's
+// progression is complete, so no scan can have been left unread after one that was skipped.
+bool CompactCoefficients::progressionComplete(j_decompress_ptr cinfo) {
+    for (int ci = 0; ci < cinfo->num_components; ++ci) {
+        const int* bits = cinfo->coef_bits[ci];
+        if (std::any_of(bits, bits + DCTSIZE2, [](int known) { return known != 0; })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether the smoothed picture depends on how far the last scan's data went: libjpeg smooths the

@@ -27,7 +27,8 @@ class FileSource;
 // file are not decoded, their data skipped to the next marker. (At 1/8 that is the luminance of a
 // 4:2:0 picture, not its colour, which libjpeg scales up through a 2x2 inverse DCT.) Where the
 // last of them is then the last scan of a Huffman-coded file and block smoothing would depend on
-// how far its data went, the file must be decoded again with every scan (EveryScanNeeded).
+// how far its data went, or where a skipped scan ran so long that the file ended in it before its
+// progression was complete, the file must be decoded again with every scan (EveryScanNeeded).
 class CompactCoefficients {
   public:
     // Thrown (through the step under way) when the picture cannot be made without the AC scans
@@ -95,6 +96,7 @@ class CompactCoefficients {
     void closeRow(RowCursor& cursor, int ci, JDIMENSION row);
     void chooseOutput(j_decompress_ptr cinfo);
     bool smoothingDependsOnDataEnd(j_decompress_ptr cinfo) const;
+    static bool progressionComplete(j_decompress_ptr cinfo);
     int decompress(j_decompress_ptr cinfo, JSAMPIMAGE output);
     void outputComponent(j_decompress_ptr cinfo, int ci, JSAMPARRAY output);
     void outputSmoothed(j_decompress_ptr cinfo, int ci, JSAMPARRAY output);

@@ -22,6 +22,9 @@ constexpr std::size_t Capacity = 2 * ReadBytes + 16;
 
 // Garbage that no decoder needs is read up to the larger of this and the scan data read so far.
 constexpr std::int64_t LeastGarbageAllowed = std::int64_t{1} << 20;
+// A scan that is skipped may hold this many times the scan data read before it: real photos' scans
+// reach 1.75 times (a 12000x9000 photo's second scan), photos of noise at quality 100 2.3.
+constexpr std::int64_t SkippedScanPerByteBefore = 4;
 
 constexpr unsigned ScanHeader = 0xDA;
 constexpr unsigned ImageStart = 0xD8;
@@ -95,9 +98,9 @@ void FileSource::scanEnded() {
     }
 }
 
-void FileSource::skipScan(std::int64_t mostDataBytes) {
+void FileSource::skipScan() {
     scanStarted();
-    dropRestOfScan(mostGarbage() + mostDataBytes, true);
+    dropRestOfScan(std::max(LeastGarbageAllowed, SkippedScanPerByteBefore * scanDataRead()), true);
 }
 
 void FileSource::dropRestOfScan(std::int64_t allowance, bool asData) {
@@ -249,6 +252,7 @@ void FileSource::dropGarbage() {
     }
     const std::int64_t take = std::min(stretch->end, offsetOf(filled_)) - base_;
     if (take > dropAllowance_) {
+        skippedScanCut_ = skippedScanCut_ || droppingData_;
         endFileAt(0);
         return;
     }

@@ -52,9 +52,13 @@ class FileSource {
     // and is dropped unread by libjpeg, up to the bound; past the bound the file ends.
     void scanEnded();
     // The decoder skips the scan it has begun: its data, up to the next marker, is dropped unread
-    // by libjpeg and counts as scan data. It may be as long as `mostDataBytes` more than the bound
-    // on garbage; past that the file ends.
-    void skipScan(std::int64_t mostDataBytes);
+    // by libjpeg and counts as scan data. Since where it ends cannot be told from where garbage
+    // begins without decoding it, it may be as long as four times the scan data read before it
+    // (and 1 MiB at least), more than a real photo's scans reach; past that the file ends there.
+    void skipScan();
+    // Whether a skipped scan's data ran past that bound, so that the scans after it, if any, were
+    // not read.
+    bool skippedScanCut() const { return skippedScanCut_; }
     // The entropy-coded bytes the scans have read so far, fill bytes and garbage left out.
     std::int64_t scanDataRead() const;
 
@@ -134,6 +138,7 @@ class FileSource {
     // more of it may be.
     bool dropping_ = false;
     bool droppingData_ = false;
+    bool skippedScanCut_ = false;
     std::int64_t dropAllowance_ = 0;
 };
 

@@ -77,7 +77,29 @@ struct EncoderState {
     unsigned char* output;
     unsigned long outputSize;
     std::array<jpeg_scan_info, 2> separateScans;
+    std::array<jpeg_scan_info, 1 + MAX_COMPONENTS> wholeAcScans;
 };
+
+// The DC of every component in a scan, then each component's AC coefficients in one of its own.
+void useWholeAcScans(EncoderState& s) {
+    const int components = s.cinfo.num_components;
+    jpeg_scan_info& dc = s.wholeAcScans[0];
+    dc = {};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) {
+        dc.component_index[c] = c;
+    }
+    for (int c = 0; c < components; ++c) {
+        jpeg_scan_info& ac = s.wholeAcScans[static_cast<std::size_t>(c) + 1];
+        ac = {};
+        ac.comps_in_scan = 1;
+        ac.component_index[0] = c;
+        ac.Ss = 1;
+        ac.Se = DCTSIZE2 - 1;
+    }
+    s.cinfo.scan_info = s.wholeAcScans.data();
+    s.cinfo.num_scans = 1 + components;
+}
 
 // The first component in a sequential scan of its own, the others in a second one.
 void useSeparateScans(EncoderState& s) {
@@ -119,6 +141,8 @@ bool compress(EncoderState& s, const EncoderInput& in) {
         jpeg_simple_progression(&s.cinfo);
     } else if (in.options->separateScans && s.cinfo.num_components > 1) {
         useSeparateScans(s);
+    } else if (in.options->wholeAcScans) {
+        useWholeAcScans(s);
     }
     jpeg_start_compress(&s.cinfo, TRUE);
     if (!in.exifSegment->empty()) {

@@ -51,6 +51,9 @@ struct JpegOptions {
     // Sequential, but the first component in a scan of its own and the others in a second one:
     // a file of several scans that is not progressive.
     bool separateScans = false;
+    // Progressive in few scans: the DC of every component, then each component's AC
+    // coefficients whole in a scan of its own (a script of its own, not libjpeg's).
+    bool wholeAcScans = false;
     bool arithmetic = false;
     // Rgb stores luminance and colour (YCbCr) made from RGB, StoredRgb the red, green and blue
     // themselves; Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as
