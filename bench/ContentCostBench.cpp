@@ -1,13 +1,15 @@
 // What a display costs when the file holds less than it claims or more than the screen shows:
 // a few hundred bytes claiming 65500 by 65500 pixels, claims and bombs of every JPEG coding, a
 // 40000 by 30000 baseline panorama, files cut off part of the way, and large progressive photos
-// beside libjpeg's own djpeg decoding the same file at the same scale. Time per load, and the
-// peak resident memory of one load above what the process held before it (VmHWM, reset before
-// each load), for a 1920 by 1080 screen.
+// beside libjpeg's own djpeg decoding the same file at the same scale, in the same run. Time per
+// load, and the peak resident memory of one load above what the process held before it (VmHWM,
+// reset before each load), for a 1920 by 1080 screen; the large photos also for a 1280 by 800
+// one, and djpeg's whole peak resident memory beside theirs.
 #include "bench/LoadCost.h"
 #include "host/picture/jpeg/JpegScale.h"
 #include "tests/support/colour/TestProfiles.h"
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/memory/ProcessMemory.h"
 #include "tests/support/pictures/HostileJpegs.h"
 #include "tests/support/pictures/JpegBytes.h"
 #include "tests/support/pictures/PictureFiles.h"
@@ -17,10 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -42,6 +46,10 @@ const LargePhoto LargePhotos[] = {
     {"ProgressivePhoto12000x9000",
      "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg",
      {12000, 9000},
+     {.quality = 75, .progressive = true}},
+    {"ProgressivePhoto8000x6000",
+     "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg",
+     {8000, 6000},
      {.quality = 75, .progressive = true}},
     {"ProgressivePhoto8000x6000At444",
      "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg",
@@ -140,24 +148,26 @@ void BM_Load(benchmark::State& state, Member file) {
     benchsupport::measureLoad(state, files().*file);
 }
 
-void BM_LoadLargePhoto(benchmark::State& state, std::size_t photo) {
-    benchsupport::measureLoad(state, files().largePhotos[photo]);
+void BM_LoadLargePhoto(benchmark::State& state, std::size_t photo, QSize area) {
+    benchsupport::measureLoad(state, files().largePhotos[photo], area);
 }
 
 // libjpeg's djpeg decoding the same file at the DCT scale the loader picks for the screen, to
-// /dev/null: the floor the loader's decode is measured against.
-void BM_Djpeg(benchmark::State& state, std::size_t photo) {
+// /dev/null: the floor the loader's decode is measured against. Adds the counter peak_MiB: the
+// most resident memory the djpeg process held.
+void BM_Djpeg(benchmark::State& state, std::size_t photo, QSize area) {
     const std::string& path = files().largePhotos[photo];
     const QSize stored = LargePhotos[photo].size;
-    const std::string scale =
-        std::to_string(host::jpegScaleNumerator(stored, benchsupport::fittedToScreen(stored))) +
-        "/8";
+    const std::string scale = std::to_string(host::jpegScaleNumerator(
+                                  stored, benchsupport::fittedToScreen(stored, area))) +
+                              "/8";
     std::vector<std::string> arguments = {"djpeg", "-scale", scale, "-outfile", "/dev/null", path};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    long peakKilobytes = 0;
     for (auto _ : state) {
         pid_t child = 0;
         if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -165,12 +175,15 @@ void BM_Djpeg(benchmark::State& state, std::size_t photo) {
             return;
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("djpeg failed");
             return;
         }
+        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
     }
+    state.counters["peak_MiB"] = testsupport::mebibytes(peakKilobytes);
 }
 
 BENCHMARK_CAPTURE(BM_Load, Claim65500x65500, &Files::claim)->Unit(benchmark::kMillisecond);
@@ -203,18 +216,27 @@ BENCHMARK_CAPTURE(BM_Load, Baseline6000x4000CutAtATenth, &Files::cutAtATenth)
 BENCHMARK_CAPTURE(BM_Load, Baseline6000x4000CutInHalf, &Files::cutInHalf)
     ->Unit(benchmark::kMillisecond);
 
-// The large photos, where their sources are installed (scripts/install-deps --bench).
+// The large photos, where their sources are installed (scripts/install-deps --bench), fitted to
+// both screens, each beside djpeg at the same scale.
 void registerLargePhotos() {
+    const struct {
+        const char* label;
+        QSize area;
+    } screens[] = {{"1920x1080", benchsupport::FullHdFitArea},
+                   {"1280x800", benchsupport::WxgaFitArea}};
     for (std::size_t k = 0; k < files().largePhotos.size(); ++k) {
         if (files().largePhotos[k].empty()) {
             continue;
         }
-        const std::string label = LargePhotos[k].label;
-        benchmark::RegisterBenchmark(("BM_Load/" + label).c_str(), BM_LoadLargePhoto, k)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Djpeg/" + label).c_str(), BM_Djpeg, k)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const auto& screen : screens) {
+            const std::string label = std::string(LargePhotos[k].label) + "/" + screen.label;
+            benchmark::RegisterBenchmark(("BM_Load/" + label).c_str(), BM_LoadLargePhoto, k,
+                                         screen.area)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Djpeg/" + label).c_str(), BM_Djpeg, k, screen.area)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 }
 

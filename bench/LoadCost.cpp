@@ -10,13 +10,14 @@
 
 namespace benchsupport {
 
-QSize fittedToScreen(QSize natural) {
-    const double scale = std::min(1903.0 / natural.width(), 1063.0 / natural.height());
+QSize fittedToScreen(QSize natural, QSize area) {
+    const double scale = std::min(static_cast<double>(area.width()) / natural.width(),
+                                  static_cast<double>(area.height()) / natural.height());
     return {std::max(1, static_cast<int>(natural.width() * scale)),
             std::max(1, static_cast<int>(natural.height() * scale))};
 }
 
-void measureLoad(benchmark::State& state, const std::string& path) {
+void measureLoad(benchmark::State& state, const std::string& path, QSize area) {
     host::FilePictureLoader loader;
     double peakAbove = 0;
     for (auto _ : state) {
@@ -25,7 +26,8 @@ void measureLoad(benchmark::State& state, const std::string& path) {
         testsupport::resetPeakResident();
         const long before = testsupport::statusKilobytes("VmRSS");
         try {
-            benchmark::DoNotOptimize(loader.load(path, fittedToScreen));
+            benchmark::DoNotOptimize(
+                loader.load(path, [area](QSize natural) { return fittedToScreen(natural, area); }));
         } catch (const host::PictureLoadError&) {
             // The placard: what the claims and bombs must come to.
         }

@@ -9,6 +9,7 @@
 #include "host/picture/jpeg/JpegScale.h"
 
 #include "tests/support/files/TempFolder.h"
+#include "tests/support/pictures/HostileJpegs.h"
 #include "tests/support/pictures/ImageCompare.h"
 #include "tests/support/pictures/JpegBytes.h"
 #include "tests/support/pictures/PictureFiles.h"
@@ -152,6 +153,20 @@ TEST(NothingRecoveredTest, AHugeClaimWithoutDataShowsThePlacard) {
     }
 }
 
+// A claim whose one scan sends AC coefficients only, which the loader skips for a picture shown at
+// 1/8: its output, a pass over every block, is held against its data like a scan, so it is
+// refused at once, not made over the claimed area.
+TEST(NothingRecoveredTest, AClaimOfSkippedScansShowsThePlacard) {
+    const std::string progressive = testsupport::encodeJpeg(
+        testsupport::photoLikeImage(32, 32, 3),
+        {.progressive = true, .colour = testsupport::JpegOptions::Colour::Gray});
+    const std::string claim =
+        testsupport::withFrameSize(testsupport::withOnlyScan(progressive, 1), 12000, 32000);
+    TempFolder folder;
+    EXPECT_THROW(loadAt(folder.write("claim.jpg", claim), QSize(400, 1063)),
+                 host::PictureLoadError);
+}
+
 TEST(NothingRecoveredTest, AnArithmeticFileShowsOnlyOnceItsFirstRowOfBlocksIsWhole) {
     const std::string whole = testsupport::encodeJpeg(photo(), {.arithmetic = true});
     const std::size_t data = testsupport::firstScanDataOffset(whole);
@@ -246,6 +261,58 @@ INSTANTIATE_TEST_SUITE_P(
                                Ending::RestartNotDue},
                     EndingCase{"ArithmeticOtherMarker", {.arithmetic = true}, Ending::OtherMarker}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// An arithmetic encoder leaves out the zero bytes that would end its data, and its decoder makes
+// them up itself once it meets the end. Zero bytes that a file holds there are the same zeros: a
+// file shows as it does without them, and its decoder stops as soon at the rows they repeat.
+TEST(TrailingZerosTest, ArithmeticDataEndingInZerosShowsAsWithoutThem) {
+    const auto withZerosAtTheEnd = [](const std::string& jpeg, std::size_t count) {
+        const std::size_t end = jpeg.rfind("\xFF\xD9");
+        return jpeg.substr(0, end) + std::string(count, '\0') + jpeg.substr(end);
+    };
+    TempFolder folder;
+    const struct {
+        const char* label;
+        std::string jpeg;
+        QSize drawn;
+    } files[] = {
+        {"photo", testsupport::encodeJpeg(photo(), {.arithmetic = true}), {320, 240}},
+        {"progressive photo",
+         testsupport::encodeJpeg(photo(), {.progressive = true, .arithmetic = true}),
+         {160, 120}},
+        // Its strip of two rows of blocks repeats down its claimed 65500 rows.
+        {"claim",
+         testsupport::arithmeticClaim(testsupport::JpegOptions::Colour::Rgb,
+                                      testsupport::JpegOptions::Sampling::S444),
+         {1063, 1063}},
+    };
+    for (const auto& file : files) {
+        const QImage plain = loadAt(folder.write("plain.jpg", file.jpeg), file.drawn).image;
+        const QImage zeros =
+            loadAt(folder.write("zeros.jpg", withZerosAtTheEnd(file.jpeg, 10000)), file.drawn)
+                .image;
+        ASSERT_EQ(zeros.size(), plain.size()) << file.label;
+        EXPECT_EQ(testsupport::maxChannelDifference(zeros, plain), 0) << file.label;
+    }
+}
+
+// A scan out of order (one that refines what is already known to full precision, as a repeat of
+// the last refinement does) is paid for by its own bytes: a flat picture whose last refinement
+// repeats hundreds of times for a few bytes each shows at once what its sound scans give, as
+// libjpeg shows it after decoding every repeat.
+TEST(ScanOutOfOrderTest, RepeatedRefinementsOfAFlatPictureShowAtOnce) {
+    const QSize stored(4000, 3000);
+    const std::string sound = testsupport::flatRepeatedRefinement(stored, false, 0, 0);
+    const std::string repeated = testsupport::flatRepeatedRefinement(stored, false, 900, 700);
+    TempFolder folder;
+    const std::string path = folder.write("repeated.jpg", repeated);
+    for (const int numerator : {2, 4, 8}) {
+        const QImage shown = loadAt(path, host::jpegScaledSize(stored, numerator)).image;
+        const QImage reference = picturetest::libjpegDecode(sound, numerator);
+        ASSERT_EQ(shown.size(), reference.size()) << numerator << "/8";
+        EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0) << numerator << "/8";
+    }
+}
 
 // Squares of colours 1000 pixels wide, with a fine grain to scale.
 void patternRow(int y, uchar* rgb, int width) {

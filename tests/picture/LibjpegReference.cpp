@@ -1,9 +1,6 @@
 #include "tests/picture/LibjpegReference.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <QSysInfo>
 
@@ -98,8 +95,8 @@ QImage libjpegDecode(const std::string& jpeg, int numerator) {
     return decoded(jpeg, numerator, false);
 }
 
-QImage libjpegDecodeCmyk(const std::string& jpeg) {
-    return decoded(jpeg, 8, true);
+QImage libjpegDecodeCmyk(const std::string& jpeg, int numerator) {
+    return decoded(jpeg, numerator, true);
 }
 
 std::vector<std::size_t> libjpegRowEnds(const std::string& jpeg) {

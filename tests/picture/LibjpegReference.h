@@ -13,9 +13,9 @@ namespace picturetest {
 // A cut-off file gives what libjpeg gives for it, its warnings ignored.
 QImage libjpegDecode(const std::string& jpeg, int numerator = 8);
 
-// libjpeg's CMYK of a CMYK or YCCK `jpeg` at its own size, as Adobe stores it (inverted), the
-// four bytes of each pixel in an RGB32 image's memory, C first.
-QImage libjpegDecodeCmyk(const std::string& jpeg);
+// libjpeg's CMYK of a CMYK or YCCK `jpeg` at scale `numerator`/8, as Adobe stores it (inverted),
+// the four bytes of each pixel in an RGB32 image's memory, C first.
+QImage libjpegDecodeCmyk(const std::string& jpeg, int numerator = 8);
 
 // For a single-scan `jpeg`: how many of its bytes libjpeg had taken once it had decoded each
 // iMCU row (row of blocks) of it, in order.

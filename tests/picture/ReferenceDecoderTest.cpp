@@ -38,6 +38,7 @@ const Coding Codings[] = {
     {"Progressive", {.progressive = true}},
     {"Arithmetic", {.arithmetic = true}},
     {"ArithmeticProgressive", {.progressive = true, .arithmetic = true}},
+    {"SeparateScans", {.separateScans = true}},
     {"RestartEveryBlock", {.restartBlocks = 1}},
     {"RestartEveryRow", {.restartRows = 1}},
 };
@@ -131,8 +132,8 @@ std::vector<Case> cases() {
 
 // libjpeg's picture of a CMYK file made RGB, as the loader shows an untagged one: each ink, as
 // Adobe stores it (255 = none), times the black's.
-QImage referenceOfCmyk(const std::string& jpeg) {
-    QImage image = picturetest::libjpegDecodeCmyk(jpeg);
+QImage referenceOfCmyk(const std::string& jpeg, int numerator = 8) {
+    QImage image = picturetest::libjpegDecodeCmyk(jpeg, numerator);
     for (int y = 0; y < image.height(); ++y) {
         auto* pixel = reinterpret_cast<uchar*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x, pixel += 4) {
@@ -173,6 +174,84 @@ TEST_P(ReferenceDecoderTest, ShowsWhatLibjpegDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ReferenceDecoderTest, testing::ValuesIn(cases()),
                          [](const auto& row) { return row.param.label; });
+
+// What libjpeg itself decodes of `jpeg` (of `colour`) at `numerator`/8.
+QImage referenceAt(const std::string& jpeg, Colour colour, int numerator) {
+    const bool cmyk = colour == Colour::Cmyk || colour == Colour::Ycck;
+    return cmyk ? referenceOfCmyk(jpeg, numerator) : picturetest::libjpegDecode(jpeg, numerator);
+}
+
+// Loads `path` to be drawn at the size libjpeg decodes a picture of `stored` at `numerator`/8,
+// which the loader decodes it at; a null image for the placard.
+QImage shownAtScale(const std::string& path, QSize stored, int numerator) {
+    try {
+        return loadAt(path, host::jpegScaledSize(stored, numerator)).image;
+    } catch (const host::PictureLoadError&) {
+        return {};
+    }
+}
+
+// Expects what the loader shows of `jpeg` (of `colour`, stored at `stored`) at every scale from
+// 1/8 to 8/8 to be libjpeg's picture at that scale.
+void expectLibjpegsAtEveryScale(const TempFolder& folder, const std::string& jpeg, QSize stored,
+                                Colour colour, const std::string& what) {
+    const std::string path = folder.write("scaled.jpg", jpeg);
+    for (int numerator = 1; numerator <= 8; ++numerator) {
+        const QImage shown = shownAtScale(path, stored, numerator);
+        const QImage reference = referenceAt(jpeg, colour, numerator);
+        ASSERT_EQ(shown.size(), reference.size()) << what << " at " << numerator << "/8";
+        EXPECT_EQ(testsupport::maxChannelDifference(shown, reference), 0)
+            << what << " at " << numerator << "/8";
+    }
+}
+
+// A file of several scans (progressive, or sequential in separate scans) decoded at a reduced
+// scale keeps only the coefficients the scaled inverse DCT reads; at 1/8 a component's
+// progressive AC scans are not even decoded. The pixels are libjpeg's at the same scale all the
+// same.
+class EveryScaleTest : public testing::TestWithParam<Case> {};
+
+TEST_P(EveryScaleTest, ShowsWhatLibjpegDecodesAtThatScale) {
+    const Case& c = GetParam();
+    const std::string jpeg = testsupport::encodeJpeg(picture(c.content, c.size), c.options);
+    TempFolder folder;
+    expectLibjpegsAtEveryScale(folder, jpeg, c.size, c.options.colour, c.label);
+}
+
+std::vector<Case> casesOfSeveralScans() {
+    std::vector<Case> several;
+    for (const Case& c : cases()) {
+        if (c.options.progressive || c.options.separateScans) {
+            several.push_back(c);
+        }
+    }
+    return several;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryScaleTest, testing::ValuesIn(casesOfSeveralScans()),
+                         [](const auto& row) { return row.param.label; });
+
+// Padding between the scans changes nothing of that either.
+TEST(EveryScaleTest, PaddedFilesShowWhatLibjpegDecodes) {
+    const std::string paddings[] = {
+        testsupport::jpegSegment(0xFE, std::string(3000, 'c')),
+        testsupport::jpegSegment(0xEF, std::string(3000, 'a')),
+        std::string(3000, '\xFF'),
+        std::string(3000, '\x55'),
+    };
+    const QSize size(83, 61);
+    TempFolder folder;
+    for (const JpegOptions& options :
+         {JpegOptions{.progressive = true}, JpegOptions{.progressive = true, .arithmetic = true}}) {
+        const std::string jpeg = testsupport::encodeJpeg(
+            testsupport::photoLikeImage(size.width(), size.height(), 30), options);
+        for (std::size_t k = 0; k < std::size(paddings); ++k) {
+            expectLibjpegsAtEveryScale(
+                folder, testsupport::withBeforeEachScan(jpeg, paddings[k]), size, Colour::Rgb,
+                "padding " + std::to_string(k) + (options.arithmetic ? ", arithmetic" : ""));
+        }
+    }
+}
 
 // Every one-colour arithmetic-coded picture shows: libjpeg's decoder reads such a file to its end
 // within the first row of blocks and decodes the rest from the zeros the encoder left out.
@@ -234,6 +313,7 @@ const CutSample SingleScanSamples[] = {
 const CutSample MultiScanSamples[] = {
     {"Progressive", {.progressive = true}},
     {"ArithmeticProgressive", {.progressive = true, .arithmetic = true}},
+    {"SeparateScans", {.separateScans = true}},
 };
 
 QImage cutSource() {
@@ -271,6 +351,12 @@ std::vector<std::size_t> cutPoints(const std::string& whole) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+std::vector<testsupport::JpegMarker>::const_iterator
+firstScanIn(const std::vector<testsupport::JpegMarker>& markers) {
+    return std::find_if(markers.begin(), markers.end(),
+                        [](const auto& m) { return m.code == 0xDA; });
 }
 
 class SingleScanCutTest : public testing::TestWithParam<CutSample> {};
@@ -337,8 +423,7 @@ TEST_P(MultiScanCutTest, ShowsTheWholeScans) {
     const JpegOptions& options = GetParam().options;
     const std::string whole = testsupport::encodeJpeg(cutSource(), options);
     const std::vector<testsupport::JpegMarker> markers = testsupport::jpegMarkers(whole);
-    const auto firstScan =
-        std::find_if(markers.begin(), markers.end(), [](const auto& m) { return m.code == 0xDA; });
+    const auto firstScan = firstScanIn(markers);
     ASSERT_NE(firstScan, markers.end());
     TempFolder folder;
     for (const std::size_t length : cutPoints(whole)) {
@@ -376,6 +461,52 @@ TEST_P(MultiScanCutTest, ShowsTheWholeScans) {
                           shown, picturetest::libjpegDecode(whole.substr(0, length))),
                       0)
                 << "cut at " << length;
+        }
+    }
+}
+
+// Cut anywhere after its first scan, a file of several scans shows at every reduced scale what
+// libjpeg decodes of it at that scale: Huffman-coded, wherever the cut is (block smoothing of
+// the scans it has not got whole included); arithmetic-coded, cut outside entropy-coded data.
+TEST_P(MultiScanCutTest, ShowsWhatLibjpegDecodesAtEveryScale) {
+    const JpegOptions& options = GetParam().options;
+    const std::string whole = testsupport::encodeJpeg(cutSource(), options);
+    const std::vector<testsupport::JpegMarker> markers = testsupport::jpegMarkers(whole);
+    const auto firstScan = firstScanIn(markers);
+    ASSERT_NE(firstScan, markers.end());
+    std::vector<std::size_t> points;
+    for (std::size_t length = firstScan->dataEnd + 2; length < whole.size(); length += 23) {
+        points.push_back(length);
+    }
+    for (const testsupport::JpegMarker& marker : markers) {
+        if (marker.begin > firstScan->dataEnd) {
+            points.push_back(marker.begin);
+            points.push_back(marker.begin + (marker.dataEnd - marker.begin) / 2);
+        }
+    }
+    TempFolder folder;
+    for (const std::size_t length : points) {
+        const bool insideData =
+            std::any_of(markers.begin(), markers.end(), [length](const auto& m) {
+                return m.code == 0xDA && m.end <= length && length <= m.dataEnd + 1;
+            });
+        if (options.arithmetic && insideData) {
+            continue;
+        }
+        // Cut inside a marker segment, the file ends before it.
+        const auto segment = std::find_if(markers.begin(), markers.end(), [length](const auto& m) {
+            return m.begin < length && length < m.end;
+        });
+        const std::string reference =
+            whole.substr(0, segment == markers.end() ? length : segment->begin);
+        const std::string path = folder.write("cut.jpg", whole.substr(0, length));
+        for (int numerator = 1; numerator < 8; ++numerator) {
+            const QImage shown = shownAtScale(path, cutSource().size(), numerator);
+            ASSERT_FALSE(shown.isNull()) << "cut at " << length << ", " << numerator << "/8";
+            EXPECT_EQ(testsupport::maxChannelDifference(
+                          shown, picturetest::libjpegDecode(reference, numerator)),
+                      0)
+                << "cut at " << length << ", " << numerator << "/8";
         }
     }
 }

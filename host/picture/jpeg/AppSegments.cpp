@@ -66,7 +66,7 @@ void readSegment(j_decompress_ptr cinfo, unsigned char* head, std::size_t headSi
 }
 
 AppSegments& segmentsOf(j_decompress_ptr cinfo) {
-    return *LibjpegHooks::of(cinfo).segments;
+    return LibjpegHooks::of(cinfo).segments();
 }
 
 } // namespace

@@ -23,12 +23,8 @@ constexpr int MostNewsAfterTheEnd = 256;
 constexpr JDIMENSION RowsOfNewsAfterTheEnd = 2;
 constexpr JDIMENSION McusOfNewsAfterTheEnd = 4096;
 
-bool isRestart(int marker) {
-    return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
-}
-
 ArithmeticTail& tailOf(j_decompress_ptr cinfo) {
-    return *LibjpegHooks::of(cinfo).tail;
+    return LibjpegHooks::of(cinfo).tail();
 }
 
 } // namespace
@@ -36,7 +32,6 @@ ArithmeticTail& tailOf(j_decompress_ptr cinfo) {
 void ArithmeticTail::install(j_decompress_ptr cinfo) {
     libjpegStartPass_ = cinfo->entropy->start_pass;
     cinfo->entropy->start_pass = startPass;
-    installed_ = true;
     startScan(cinfo);
 }
 
@@ -91,7 +86,7 @@ boolean ArithmeticTail::decode(j_decompress_ptr cinfo, JBLOCKROW* blocks) {
     const boolean result = (*libjpegDecodeMcu_)(cinfo, blocks);
     if (watching) {
         lookForNews(cinfo, blocks, row);
-    } else if (cinfo->unread_marker != 0) {
+    } else if (cinfo->unread_marker != 0 || source_.readsTrailingZeros()) {
         metMarker(cinfo, row);
     }
     if (firstDcScan_) {
@@ -116,7 +111,7 @@ void ArithmeticTail::metMarker(j_decompress_ptr cinfo, JDIMENSION row) {
     }
     if (marker == JPEG_EOI && source_.reachedFileEnd() && source_.endedInsideData()) {
         endData(cinfo, DataEnd::How::FileEnd);
-    } else if (isRestart(marker) && cinfo->restart_interval != 0) {
+    } else if (isRestartMarker(marker) && cinfo->restart_interval != 0) {
         endData(cinfo, DataEnd::How::Marker);
     }
 }

@@ -2,10 +2,7 @@
 
 #include "host/picture/jpeg/DataEnd.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <array>
 #include <optional>
@@ -18,7 +15,8 @@ class FileSource;
 // convention it then goes on decoding zeros: an encoder leaves out the zeros that end its data,
 // so a sound file's last blocks, and a one-colour picture's whole rest, come from them. Past a
 // cut, or past the data of a file whose frame claims more than it holds, the same decoding makes
-// blocks up, for minutes.
+// blocks up, for minutes. Zero bytes that a file holds where its data ends are the same zeros:
+// reading into them counts as meeting the end (FileSource::readsTrailingZeros).
 //
 // What the zeros of a sound file give is what the few bytes the decoder had read ahead hold,
 // and blocks that repeat the one before (no new DC, no AC coefficients). So the data counts as
@@ -34,7 +32,6 @@ class ArithmeticTail {
     // Watches the decoder of `cinfo`, from the scan it has started on. Its client_data must be
     // the LibjpegHooks that point here.
     void install(j_decompress_ptr cinfo);
-    bool installed() const { return installed_; }
 
     // Once the decoder of a single-scan file has met the end of its data without making blocks
     // up: the first iMCU row from which every block decoded so far repeats the one before it.
@@ -52,7 +49,6 @@ class ArithmeticTail {
 
     DataEnd& end_;
     const FileSource& source_;
-    bool installed_ = false;
     void (*libjpegStartPass_)(j_decompress_ptr) = nullptr;
     boolean (*libjpegDecodeMcu_)(j_decompress_ptr, JBLOCKROW*) = nullptr;
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -70,10 +72,9 @@ bool reducesWhileDecoding(QSize decoded, QSize target) {
            target != decoded;
 }
 
-} // namespace
-
-Picture decodeJpeg(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
-    JpegDecompressor jpeg(fd);
+Picture decodeOnce(int fd, const DrawSizeFor& drawSize, const ColourProfile& display,
+                   bool decodeEveryScan) {
+    JpegDecompressor jpeg(fd, decodeEveryScan);
     jpeg.readHeader();
     const QSize stored = jpeg.storedSize();
     if (stored.isEmpty()) {
@@ -115,6 +116,21 @@ Picture decodeJpeg(int fd, const DrawSizeFor& drawSize, const ColourProfile& dis
                     transform);
     jpeg.decodeInto(rows);
     return {natural, scaledForDrawing(toUpright(rows.take(), orientation), target)};
+}
+
+} // namespace
+
+Picture decodeJpeg(int fd, const DrawSizeFor& drawSize, const ColourProfile& display) {
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    try {
+        return decodeOnce(fd, drawSize, display, false);
+    } catch (const CompactCoefficients::EveryScanNeeded&) {
+        // Rare: a Huffman-coded file whose last scan, one that was skipped, may end early.
+        if (::lseek(fd, start, SEEK_SET) != start) {
+            throw PictureLoadError("the file cannot be read again");
+        }
+        return decodeOnce(fd, drawSize, display, true);
+    }
 }
 
 } // namespace host

@@ -11,7 +11,9 @@ namespace host {
 // the CMYK rows that Qt's reader turns into RGB); where a file's data ends, so that a cut or
 // claiming file is decoded only as far as its data goes and the rest filled without decoding
 // (JpegDecompressor); libjpeg's working memory capped, and a progressive file's coefficients and
-// scan work bounded by the bytes it holds, checked before each row is decoded (ScanWork).
+// scan work bounded by the bytes it holds, checked before each row is decoded (ScanWork); and a
+// progressive file decoded at a reduced scale held in the memory that scale needs, not in
+// libjpeg's coefficients of the whole picture (CompactCoefficients).
 
 // Decodes the JPEG file open at `fd` (read from its current offset) with libjpeg, at the smallest
 // DCT scale that still covers the draw size, converts its colours from its own profile (its

@@ -16,20 +16,18 @@ namespace host {
 
 namespace {
 
-bool isRestart(int marker) {
-    return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
-}
-
 // How many blocks a single-scan file's data may give. A Huffman code is at least one bit long,
 // and each block has at least two: its DC difference and, at the least, its end of block; so a
 // Huffman-coded file holds at most 4 blocks a byte. Arithmetic coding has no such floor: beyond the
-// first million blocks, smooth photos scaled up to 12000x9000 and stored arithmetic-coded reach 7
-// blocks a byte, the backgrounds they come from 1; 32 is nearly five times the most. A file whose
-// data gives more is making them up (a run of zeros in an arithmetic-coded file's data, restart
-// intervals without data).
+// first half million blocks, Debian's 187 backgrounds stored arithmetic-coded and photos of
+// theirs scaled up smoothly to 12000x9000 and 8000x6000 at qualities 10 to 85 reach 9.2 blocks a
+// byte at any point; 20 is more than twice the most. A file whose data gives more is making them
+// up (a run of zeros in an arithmetic-coded file's data, restart intervals without data). (With a
+// million free and 32 a byte, claims of 65500x65500 pixels that the cost fuzzer grows to 40 KB of
+// data decoded 2.4 million blocks, for 60 ms.)
 constexpr std::int64_t MostBlocksPerHuffmanByte = 4;
-constexpr std::int64_t FreeArithmeticBlocks = std::int64_t{1} << 20;
-constexpr std::int64_t MostBlocksPerArithmeticByte = 32;
+constexpr std::int64_t FreeArithmeticBlocks = std::int64_t{1} << 19;
+constexpr std::int64_t MostBlocksPerArithmeticByte = 20;
 
 // What libjpeg gives for a block without data, in the output's colour space: every component
 // 128, converted as libjpeg converts it (YCCK's colours come out inverted, 127).
@@ -57,27 +55,28 @@ void failJpegStep(j_common_ptr cinfo, const char* why) {
     std::longjmp(trap.jump, 1);
 }
 
-JpegDecompressor::JpegDecompressor(int fd)
-    : source_(fd), tail_(end_, source_), work_(source_, tail_) {
+void needEveryScan(j_common_ptr cinfo) {
+    auto& trap = *reinterpret_cast<JpegDecompressor::ErrorTrap*>(cinfo->err);
+    trap.everyScanNeeded = true;
+    std::longjmp(trap.jump, 1);
+}
+
+JpegDecompressor::JpegDecompressor(int fd, bool decodeEveryScan)
+    : source_(fd), tail_(end_, source_), work_(source_), decodeEveryScan_(decodeEveryScan),
+      hooks_(*this, source_, segments_, tail_, work_) {
     // jpeg_CreateDecompress keeps err and client_data.
-    hooks_.segments = &segments_;
-    hooks_.tail = &tail_;
     cinfo_.client_data = &hooks_;
     cinfo_.err = jpeg_std_error(&trap_.pub);
     trap_.pub.error_exit = leaveWithError;
     trap_.pub.emit_message = noteWarning;
     trap_.pub.output_message = printNothing;
-    trap_.self = this;
     try {
         trapped([this] {
             jpeg_CreateDecompress(&cinfo_, JPEG_LIB_VERSION, sizeof cinfo_);
             // libjpeg's working memory is capped like the pixels; a file of several scans may
             // have its coefficients held beyond that (ScanWork).
             cinfo_.mem->max_memory_to_use = MaxPictureBytes;
-            source_.install(cinfo_);
-            cinfo_.src->resync_to_restart = resync;
-            AppSegments::install(cinfo_);
-            work_.install(cinfo_);
+            hooks_.install(cinfo_);
         });
     } catch (const PictureLoadError&) {
         jpeg_destroy_decompress(&cinfo_);
@@ -127,14 +126,15 @@ void JpegDecompressor::decodeInto(DecodedRows& rows) {
     bool multipleScans = false;
     trapped([this, &multipleScans] {
         multipleScans = jpeg_has_multiple_scans(&cinfo_) != 0;
+        if (multipleScans && CompactCoefficients::suits(cinfo_)) {
+            coefficients_.emplace(source_, decodeEveryScan_);
+            hooks_.useCompactCoefficients(cinfo_, *coefficients_);
+            work_.useCompactCoefficients(*coefficients_);
+        }
         if (multipleScans) {
-            ScanWork::allowCoefficients(cinfo_);
+            work_.allowCoefficients(cinfo_);
         }
-        dataStart_ = source_.consumed();
         jpeg_start_decompress(&cinfo_);
-        if (cinfo_.arith_code && !tail_.installed()) {
-            tail_.install(&cinfo_);
-        }
     });
     if (cinfo_.output_components != 4) {
         throw PictureLoadError("unexpected JPEG output layout");
@@ -220,7 +220,7 @@ int JpegDecompressor::readRows(DecodedRows& rows, int y) {
 
 // The most blocks the data read so far of a single-scan file can give.
 std::int64_t JpegDecompressor::blocksHeld() const {
-    const std::int64_t bytes = source_.consumed() - dataStart_;
+    const std::int64_t bytes = source_.scanDataRead();
     if (cinfo_.arith_code) {
         return FreeArithmeticBlocks + MostBlocksPerArithmeticByte * bytes;
     }
@@ -261,6 +261,9 @@ int JpegDecompressor::rowsPerBlockRow() const {
 }
 
 void JpegDecompressor::failed() const {
+    if (trap_.everyScanNeeded) {
+        throw CompactCoefficients::EveryScanNeeded{};
+    }
     throw PictureLoadError(std::string("JPEG: ") + trap_.message);
 }
 
@@ -282,9 +285,11 @@ void JpegDecompressor::noteWarning(j_common_ptr cinfo, int level) {
     if (!cinfo->is_decompressor) {
         return;
     }
-    JpegDecompressor& self = *reinterpret_cast<ErrorTrap*>(cinfo->err)->self;
+    JpegDecompressor& self = LibjpegHooks::of(cinfo).decompressor();
     if (cinfo->err->msg_code == JWRN_HIT_MARKER) {
         self.hitMarker();
+    } else if (cinfo->err->msg_code == JWRN_BOGUS_PROGRESSION) {
+        self.work_.noteScanOutOfOrder();
     } else if (cinfo->err->msg_code == JWRN_ARITH_BAD_CODE) {
         // The arithmetic decoder gives nothing more of the scan, up to a restart.
         self.end_.reached(DataEnd::How::Broken, self.cinfo_.input_iMCU_row,
@@ -297,7 +302,7 @@ void JpegDecompressor::printNothing(j_common_ptr) {}
 // libjpeg asks this where a restart marker is due and another marker stands: the data ends
 // there, though libjpeg would take it up again after the marker.
 boolean JpegDecompressor::resync(j_decompress_ptr cinfo, int desired) {
-    reinterpret_cast<ErrorTrap*>(cinfo->err)->self->dataEndsAtMarker();
+    LibjpegHooks::of(cinfo).decompressor().dataEndsAtMarker();
     return jpeg_resync_to_restart(cinfo, desired);
 }
 
@@ -305,7 +310,7 @@ boolean JpegDecompressor::resync(j_decompress_ptr cinfo, int desired) {
 // cuts only its restart interval short: decoding resumes after it.
 void JpegDecompressor::hitMarker() {
     const int marker = cinfo_.unread_marker;
-    if (cinfo_.restart_interval != 0 && isRestart(marker) &&
+    if (cinfo_.restart_interval != 0 && isRestartMarker(marker) &&
         marker == JPEG_RST0 + cinfo_.marker->next_restart_num) {
         return;
     }

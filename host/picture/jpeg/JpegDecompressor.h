@@ -2,6 +2,7 @@
 
 #include "host/picture/jpeg/AppSegments.h"
 #include "host/picture/jpeg/ArithmeticTail.h"
+#include "host/picture/jpeg/CompactCoefficients.h"
 #include "host/picture/jpeg/DataEnd.h"
 #include "host/picture/jpeg/DecodedRows.h"
 #include "host/picture/jpeg/FileSource.h"
@@ -10,13 +11,11 @@
 
 #include <QSize>
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <csetjmp>
 #include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -26,8 +25,10 @@ namespace host {
 // destroyed on every way out.
 class JpegDecompressor {
   public:
-    // Reads the file open at `fd` from its current offset. Throws PictureLoadError.
-    explicit JpegDecompressor(int fd);
+    // Reads the file open at `fd` from its current offset; a file of several scans decoded at a
+    // reduced scale with every scan where `decodeEveryScan`, else without the AC scans that a
+    // component shown at 1/8 does not need. Throws PictureLoadError.
+    JpegDecompressor(int fd, bool decodeEveryScan);
     ~JpegDecompressor();
     JpegDecompressor(const JpegDecompressor&) = delete;
     JpegDecompressor& operator=(const JpegDecompressor&) = delete;
@@ -57,8 +58,10 @@ class JpegDecompressor {
     // marker that is not the one due (in a file without restart intervals, any), a bad
     // arithmetic code, the bytes running short of the blocks decoded, or arithmetic-coded blocks
     // made up (ArithmeticTail). Where an arithmetic decoder's own zeros only repeat a row,
-    // that row is the rest. A file of several scans is read whole into libjpeg's coefficients
-    // first, as it must be, as far as ScanWork lets it.
+    // that row is the rest. A file of several scans is read whole into its coefficients first,
+    // as it must be, as far as ScanWork lets it: libjpeg's, at full scale, else the compact ones
+    // (CompactCoefficients). Throws CompactCoefficients::EveryScanNeeded where the picture needs
+    // the scans that were skipped.
     void decodeInto(DecodedRows& rows);
 
   private:
@@ -66,7 +69,7 @@ class JpegDecompressor {
         jpeg_error_mgr pub;
         std::jmp_buf jump;
         char message[JMSG_LENGTH_MAX];
-        JpegDecompressor* self;
+        bool everyScanNeeded;
     };
 
     static void leaveWithError(j_common_ptr cinfo);
@@ -74,6 +77,8 @@ class JpegDecompressor {
     static void printNothing(j_common_ptr cinfo);
     static boolean resync(j_decompress_ptr cinfo, int desired);
     friend void failJpegStep(j_common_ptr cinfo, const char* why);
+    friend void needEveryScan(j_common_ptr cinfo);
+    friend class LibjpegHooks;
 
     // Runs `step`, a few plain calls into libjpeg, and throws PictureLoadError when libjpeg
     // reports an error; the step is then left at once. The jump skips the frames in between, so
@@ -106,9 +111,9 @@ class JpegDecompressor {
     DataEnd end_;
     ArithmeticTail tail_;
     ScanWork work_;
+    bool decodeEveryScan_;
+    std::optional<CompactCoefficients> coefficients_;
     LibjpegHooks hooks_;
-    // What the source had handed on when the entropy-coded data began.
-    std::int64_t dataStart_ = 0;
 };
 
 } // namespace host

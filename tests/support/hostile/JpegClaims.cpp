@@ -47,6 +47,11 @@ void addJpegClaims(std::vector<CorpusEntry>& c) {
                       testsupport::scanBomb(1001, false), placard()));
     c.push_back(claim("JpegArithmeticScanBomb", "bomb-arithmetic-scans.jpg",
                       testsupport::scanBomb(300, true), placard()));
+    // Its decoder's zeros repeat the strip's blocks down the claimed rows: far more scan work than
+    // its bytes hold (its coefficients, held compactly, are no longer the bound that stops it).
+    c.push_back(claim("JpegArithmeticProgressiveStripClaim",
+                      "claim-arithmetic-progressive-strip.jpg",
+                      testsupport::arithmeticProgressiveStripClaim(), placard()));
     // Progressive claims: their coefficients would take gigabytes for a few hundred bytes.
     const QImage small = testsupport::photoLikeImage(64, 48, 10);
     for (const bool arithmetic : {false, true}) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/pictures/JpegBytes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testsupport {
@@ -84,6 +85,27 @@ std::string scanBomb(int scans, bool arithmetic) {
         throw std::invalid_argument("a scan bomb has at least the scans of its picture");
     }
     return withFrameSize(withLastScanRepeated(whole, scans - present), 11000, 11000);
+}
+
+std::string flatRepeatedRefinement(QSize size, bool arithmetic, int repeats,
+                                   std::size_t commentBytes) {
+    const JpegOptions options{
+        .progressive = true, .arithmetic = arithmetic, .colour = JpegOptions::Colour::Gray};
+    const auto flatGrey = [&options](QSize encoded) {
+        return encodeJpegRows(
+            encoded,
+            [&encoded](int, uchar* rgb) {
+                std::fill(rgb, rgb + 3 * static_cast<std::size_t>(encoded.width()), uchar{128});
+            },
+            options);
+    };
+    const std::string flat =
+        arithmetic ? withFrameSize(flatGrey({16, 16}), static_cast<unsigned>(size.width()),
+                                   static_cast<unsigned>(size.height()))
+                   : flatGrey(size);
+    const std::string comment =
+        commentBytes == 0 ? std::string() : jpegSegment(0xFE, std::string(commentBytes, 'c'));
+    return withLastScanRepeated(flat, repeats, comment);
 }
 
 std::string cmykClaimWithProfile(const std::string& icc) {

@@ -36,6 +36,15 @@ std::string emptyRestartIntervalsClaim();
 // arithmetic-coded) hold a few dozen bytes each.
 std::string scanBomb(int scans, bool arithmetic);
 
+// A flat grey progressive picture of `size`, Huffman- or arithmetic-coded, whose last refinement
+// scan is repeated `repeats` more times, each repeat after a comment segment of `commentBytes`
+// (none for 0): every repeat costs a pass over the whole picture for a few bytes of data. The
+// Huffman-coded one is encoded whole (at 8000x8000, 128 MB for a moment); the arithmetic-coded
+// one is a flat 16 by 16 picture with its frame claiming `size`, whose decoder's zeros make the
+// rest of it flat.
+std::string flatRepeatedRefinement(QSize size, bool arithmetic, int repeats,
+                                   std::size_t commentBytes);
+
 // A CMYK (YCCK) strip of 65500 by 16 pixels with the ICC profile `icc` embedded, claiming 65500
 // by 65500 pixels.
 std::string cmykClaimWithProfile(const std::string& icc);

@@ -39,14 +39,6 @@ void put16(std::string& bytes, std::size_t at, unsigned value) {
     bytes[at + 1] = static_cast<char>(value & 0xFF);
 }
 
-std::string segment(unsigned char marker, const std::string& payload) {
-    std::string bytes = "\xFF";
-    bytes += static_cast<char>(marker);
-    bytes += "..";
-    put16(bytes, 2, static_cast<unsigned>(payload.size() + 2));
-    return bytes + payload;
-}
-
 // Where the entropy-coded data that starts at `at` ends: at the first 0xFF that is neither
 // stuffing (0xFF 0x00), a fill byte nor the start of a restart marker.
 std::size_t entropyDataEnd(const std::string& jpeg, std::size_t at) {
@@ -62,7 +54,26 @@ std::size_t entropyDataEnd(const std::string& jpeg, std::size_t at) {
     return jpeg.size();
 }
 
+// The offsets of the scan headers' markers, in order.
+std::vector<std::size_t> scanHeaders(const std::string& jpeg) {
+    std::vector<std::size_t> offsets;
+    for (const JpegMarker& marker : jpegMarkers(jpeg)) {
+        if (marker.code == 0xDA) {
+            offsets.push_back(marker.begin);
+        }
+    }
+    return offsets;
+}
+
 } // namespace
+
+std::string jpegSegment(unsigned char marker, const std::string& payload) {
+    std::string bytes = "\xFF";
+    bytes += static_cast<char>(marker);
+    bytes += "..";
+    put16(bytes, 2, static_cast<unsigned>(payload.size() + 2));
+    return bytes + payload;
+}
 
 std::vector<JpegMarker> jpegMarkers(const std::string& jpeg) {
     std::vector<JpegMarker> markers;
@@ -103,7 +114,7 @@ std::string withFrameSize(std::string jpeg, unsigned width, unsigned height) {
     return jpeg;
 }
 
-std::string withLastScanRepeated(const std::string& jpeg, int extra) {
+std::string withLastScanRepeated(const std::string& jpeg, int extra, const std::string& before) {
     // 0xFF 0xDA cannot occur inside entropy-coded data, where 0xFF is always stuffed or a restart.
     const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
     const std::size_t end = jpeg.rfind("\xFF\xD9");
@@ -113,6 +124,7 @@ std::string withLastScanRepeated(const std::string& jpeg, int extra) {
     const std::string scan = jpeg.substr(lastScan, end - lastScan);
     std::string out = jpeg.substr(0, end);
     for (int i = 0; i < extra; ++i) {
+        out += before;
         out += scan;
     }
     return out + "\xFF\xD9";
@@ -121,7 +133,7 @@ std::string withLastScanRepeated(const std::string& jpeg, int extra) {
 std::string withSegmentBeforeFirstScan(const std::string& jpeg, unsigned char marker,
                                        const std::string& payload) {
     const std::size_t scan = findHeaderMarker(jpeg, [](unsigned code) { return code == 0xDA; });
-    return jpeg.substr(0, scan) + segment(marker, payload) + jpeg.substr(scan);
+    return jpeg.substr(0, scan) + jpegSegment(marker, payload) + jpeg.substr(scan);
 }
 
 std::string withFirstScanData(const std::string& jpeg, const std::string& data) {
@@ -131,7 +143,43 @@ std::string withFirstScanData(const std::string& jpeg, const std::string& data) 
 
 std::string withSegmentFirst(const std::string& jpeg, unsigned char marker,
                              const std::string& payload) {
-    return jpeg.substr(0, 2) + segment(marker, payload) + jpeg.substr(2);
+    return jpeg.substr(0, 2) + jpegSegment(marker, payload) + jpeg.substr(2);
+}
+
+std::string withBeforeScan(const std::string& jpeg, std::size_t scan, const std::string& bytes) {
+    const std::size_t at = scanHeaders(jpeg).at(scan);
+    return jpeg.substr(0, at) + bytes + jpeg.substr(at);
+}
+
+std::string withBeforeEachScan(const std::string& jpeg, const std::string& bytes) {
+    std::string out;
+    std::size_t from = 0;
+    for (const std::size_t at : scanHeaders(jpeg)) {
+        out += jpeg.substr(from, at - from);
+        out += bytes;
+        from = at;
+    }
+    return out + jpeg.substr(from);
+}
+
+std::string withOnlyScan(const std::string& jpeg, std::size_t scan) {
+    std::string out = jpeg.substr(0, 2);
+    std::size_t found = 0;
+    for (const JpegMarker& marker : jpegMarkers(jpeg)) {
+        const bool otherScan = marker.code == 0xDA && found++ != scan;
+        if (marker.code != 0xD8 && !otherScan) {
+            out += jpeg.substr(marker.begin, marker.dataEnd - marker.begin);
+        }
+    }
+    return out;
+}
+
+std::string withoutEndMarker(const std::string& jpeg) {
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    if (end == std::string::npos) {
+        throw std::invalid_argument("no end-of-image marker");
+    }
+    return jpeg.substr(0, end) + jpeg.substr(end + 2);
 }
 
 } // namespace testsupport

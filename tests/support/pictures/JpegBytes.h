@@ -26,8 +26,27 @@ std::size_t firstScanDataOffset(const std::string& jpeg);
 // The file with the width and height of its frame header replaced.
 std::string withFrameSize(std::string jpeg, unsigned width, unsigned height);
 
-// The file with its last scan (header and data) repeated `extra` more times before the end.
-std::string withLastScanRepeated(const std::string& jpeg, int extra);
+// The file with its last scan (header and data) repeated `extra` more times before the end, each
+// repeat after `before` (another segment, say).
+std::string withLastScanRepeated(const std::string& jpeg, int extra,
+                                 const std::string& before = {});
+
+// A marker segment: `marker` (0xFE for a comment, 0xE0 to 0xEF for APPn) and `payload`, which its
+// length counts.
+std::string jpegSegment(unsigned char marker, const std::string& payload);
+
+// The file with `bytes` put right before the header of its scan `scan` (from 0), or of every
+// scan: after the scan before's data, where they are garbage or fill bytes, or between marker
+// segments.
+std::string withBeforeScan(const std::string& jpeg, std::size_t scan, const std::string& bytes);
+std::string withBeforeEachScan(const std::string& jpeg, const std::string& bytes);
+
+// The file without its scans (headers and data) but scan `scan` (from 0); its other segments
+// stay.
+std::string withOnlyScan(const std::string& jpeg, std::size_t scan);
+
+// The file without its end-of-image marker.
+std::string withoutEndMarker(const std::string& jpeg);
 
 // The file with `marker` and `payload` (without length) as a segment right before its first scan
 // header.

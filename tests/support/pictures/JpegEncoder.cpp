@@ -2,12 +2,10 @@
 // nor an EXIF orientation.
 #include "tests/support/pictures/PictureFiles.h"
 
-// clang-format off
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-// clang-format on
+#include "host/picture/jpeg/Libjpeg.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdlib>
 #include <functional>
@@ -78,7 +76,47 @@ struct EncoderState {
     EncoderTrap trap;
     unsigned char* output;
     unsigned long outputSize;
+    std::array<jpeg_scan_info, 2> separateScans;
+    std::array<jpeg_scan_info, 1 + MAX_COMPONENTS> wholeAcScans;
 };
+
+// The DC of every component in a scan, then each component's AC coefficients in one of its own.
+void useWholeAcScans(EncoderState& s) {
+    const int components = s.cinfo.num_components;
+    jpeg_scan_info& dc = s.wholeAcScans[0];
+    dc = {};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) {
+        dc.component_index[c] = c;
+    }
+    for (int c = 0; c < components; ++c) {
+        jpeg_scan_info& ac = s.wholeAcScans[static_cast<std::size_t>(c) + 1];
+        ac = {};
+        ac.comps_in_scan = 1;
+        ac.component_index[0] = c;
+        ac.Ss = 1;
+        ac.Se = DCTSIZE2 - 1;
+    }
+    s.cinfo.scan_info = s.wholeAcScans.data();
+    s.cinfo.num_scans = 1 + components;
+}
+
+// The first component in a sequential scan of its own, the others in a second one.
+void useSeparateScans(EncoderState& s) {
+    jpeg_scan_info& first = s.separateScans[0];
+    first = {};
+    first.comps_in_scan = 1;
+    first.component_index[0] = 0;
+    first.Se = DCTSIZE2 - 1;
+    jpeg_scan_info& rest = s.separateScans[1];
+    rest = first;
+    rest.comps_in_scan = s.cinfo.num_components - 1;
+    for (int c = 1; c < s.cinfo.num_components; ++c) {
+        rest.component_index[c - 1] = c;
+    }
+    s.cinfo.scan_info = s.separateScans.data();
+    s.cinfo.num_scans = 2;
+}
 
 // All libjpeg calls, in a frame without objects that an error's jump would skip.
 bool compress(EncoderState& s, const EncoderInput& in) {
@@ -101,6 +139,10 @@ bool compress(EncoderState& s, const EncoderInput& in) {
     s.cinfo.restart_interval = static_cast<unsigned>(in.options->restartBlocks);
     if (in.options->progressive) {
         jpeg_simple_progression(&s.cinfo);
+    } else if (in.options->separateScans && s.cinfo.num_components > 1) {
+        useSeparateScans(s);
+    } else if (in.options->wholeAcScans) {
+        useWholeAcScans(s);
     }
     jpeg_start_compress(&s.cinfo, TRUE);
     if (!in.exifSegment->empty()) {
@@ -243,17 +285,22 @@ std::string encodeJpeg(const QImage& image, const JpegOptions& options) {
 
 std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
                            const JpegOptions& options) {
+    const bool gray = options.colour == JpegOptions::Colour::Gray;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(size.width()) * 3);
     EncoderInput in{};
-    in.rowAt = [&row, &buffer](int y) {
+    in.rowAt = [&row, &buffer, gray](int y) {
         row(y, buffer.data());
+        // Grey rows are the red channel's, packed.
+        for (std::size_t x = 0; gray && x < buffer.size() / 3; ++x) {
+            buffer[x] = buffer[3 * x];
+        }
         return buffer.data();
     };
     in.width = size.width();
     in.height = size.height();
-    in.components = 3;
-    in.inputSpace = JCS_RGB;
-    in.fileSpace = JCS_YCbCr;
+    in.components = gray ? 1 : 3;
+    in.inputSpace = gray ? JCS_GRAYSCALE : JCS_RGB;
+    in.fileSpace = gray ? JCS_GRAYSCALE : JCS_YCbCr;
     in.options = &options;
     const std::string exif;
     in.exifSegment = &exif;

@@ -48,6 +48,12 @@ struct JpegOptions {
     enum class Sampling { Default, S444, S422, S420, S440, S411 };
     int quality = 90;
     bool progressive = false;
+    // Sequential, but the first component in a scan of its own and the others in a second one:
+    // a file of several scans that is not progressive.
+    bool separateScans = false;
+    // Progressive in few scans: the DC of every component, then each component's AC
+    // coefficients whole in a scan of its own (a script of its own, not libjpeg's).
+    bool wholeAcScans = false;
     bool arithmetic = false;
     // Rgb stores luminance and colour (YCbCr) made from RGB, StoredRgb the red, green and blue
     // themselves; Gray stores the luminance; Cmyk and Ycck store inverted CMYK (255 = no ink), as
@@ -77,7 +83,8 @@ struct JpegOptions {
 std::string encodeJpeg(const QImage& image, const JpegOptions& options = {});
 
 // A JPEG of `size` whose rows `row` writes as RGB888 one at a time (y from 0 down), so that a
-// picture too large to hold is never held; `options.colour` and EXIF are not used.
+// picture too large to hold is never held; YCbCr, or grey (the red channel) where `options.colour`
+// is Gray; EXIF is not used.
 std::string encodeJpegRows(QSize size, const std::function<void(int y, uchar* rgb)>& row,
                            const JpegOptions& options = {});
 
